@@ -6,6 +6,7 @@
 #include <span>
 
 #include "ut/pixel/pixel_row_kernels_avx2.h"
+#include "ut/pixel/pixel_row_kernels_avx512.h"
 #include "ut/pixel/pixel_row_kernels_sse2.h"
 
 namespace {
@@ -31,6 +32,14 @@ namespace {
 
 // The compiler's processor model checks the CPUID bits and that the operating system saves
 // the AVX registers.
+bool ProcessorHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
+}
+
 bool ProcessorHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2");
@@ -39,10 +48,17 @@ bool ProcessorHasAvx2() {
 #endif
 }
 
-// UT_PIXEL_DISABLE names families to leave out, e.g. "avx2" or "avx2,sse2".
+// UT_PIXEL_DISABLE names families to leave out, e.g. "avx2" or "avx512,avx2,sse2" (no name is
+// part of another).
 bool DisabledByEnvironment(const char* name) {
   const char* list = std::getenv("UT_PIXEL_DISABLE");
   return list != nullptr && std::strstr(list, name) != nullptr;
+}
+
+std::span<const PixelRowKernels> Avx512Kernels() {
+  size_t count = 0;
+  const PixelRowKernels* kernels = PixelRowKernelsAvx512(&count);
+  return {kernels, count};
 }
 
 std::span<const PixelRowKernels> Avx2Kernels() {
@@ -54,8 +70,10 @@ std::span<const PixelRowKernels> Avx2Kernels() {
 }  // namespace
 
 std::span<const PixelRowKernelFamily> PixelRowKernelFamilies() {
-  // The widest instruction set first; a family serves only processors that have it.
+  // The widest instruction set first; a family serves only processors that have it, and a
+  // format that a family leaves out is looked up in the next one.
   static const PixelRowKernelFamily kFamilies[] = {
+      {"avx512", &Avx512Kernels, &ProcessorHasAvx512},
       {"avx2", &Avx2Kernels, &ProcessorHasAvx2},
       {"sse2", &PixelRowKernelsSse2, [] { return true; }},
   };
