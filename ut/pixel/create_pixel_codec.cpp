@@ -2,15 +2,17 @@
 
 #include <span>
 
+#include "ut/pixel/dxt_codec.h"
 #include "ut/pixel/pixel_codec_classes.h"
 
 namespace {
 
-// The families of codec classes, searched in order: the per-pixel formats, then the
-// block-compressed and the pair formats as their classes join the list.
+// The families of codec classes, searched in order: the per-pixel formats, the
+// block-compressed formats, then the pair formats as their classes join the list.
 using PixelCodecFamily = std::span<const PixelCodecClass> (*)();
 constexpr PixelCodecFamily kPixelCodecFamilies[] = {
     &LayoutPixelCodecClasses,
+    &DxtPixelCodecClasses,
 };
 
 const PixelCodecClass* FindPixelCodecClass(D3DFORMAT format) {
