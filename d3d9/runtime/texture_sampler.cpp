@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 
+#include "d3d9/runtime/block_texels.h"
 #include "d3d9/runtime/debug_log.h"
 #include "d3d9/runtime/texture_store.h"
 
@@ -38,18 +40,19 @@ HRESULT PrepareSampler(TextureStore* store, IDirect3DBaseTexture9* texture, cons
   }
   const FormatLayout* layout = FindFormatLayout(shape.format);
   SamplerSetup& s = *out;
-  if (shape.format == D3DFMT_A8R8G8B8) {
+  const bool blocks = IsBlockFormat(shape.format);
+  if (shape.format == D3DFMT_A8R8G8B8 || blocks) {
     s.kind = TexelKind::kArgb;
   } else if (shape.format == D3DFMT_X8R8G8B8) {
     s.kind = TexelKind::kXrgb;
   } else {
     s.kind = TexelKind::kCodec;
   }
-  if (!layout || !s.codec.Init(*layout)) {
+  if (!layout || (!blocks && !s.codec.Init(*layout))) {
     return DebugError(D3DERR_NOTAVAILABLE, "%s: textures of format %#x can't be sampled by this "
                                            "rasteriser", call, shape.format);
   }
-  s.texelBytes = layout->bytes;
+  s.texelBytes = blocks ? 4 : layout->bytes;
 
   if (!SettleFilter(states[D3DSAMP_MINFILTER], &s.minFilter) ||
       !SettleFilter(states[D3DSAMP_MAGFILTER], &s.magFilter)) {
@@ -80,9 +83,30 @@ HRESULT PrepareSampler(TextureStore* store, IDirect3DBaseTexture9* texture, cons
   // they are brought up to date with level 0.
   if (store->AutoGen() && store->SubLevelsStale()) store->GenerateSubLevels();
   const int levels = static_cast<int>(std::min<UINT>(shape.storedLevels, kMaxSamplerLevels));
+  size_t decodedCount = 0;
+  for (int l = 0; blocks && l < levels; ++l) {
+    PixelPlane& plane = store->Plane(0, static_cast<UINT>(l));
+    decodedCount += static_cast<size_t>(plane.Width()) * plane.Height();
+  }
+  if (blocks) {
+    s.decodedTexels.reset(new (std::nothrow) uint32_t[decodedCount]);
+    if (!s.decodedTexels) {
+      return DebugError(E_OUTOFMEMORY, "%s: no memory to decode a texture of format %#x", call,
+                        shape.format);
+    }
+  }
+  uint32_t* decoded = s.decodedTexels.get();
   for (int l = 0; l < levels; ++l) {
     PixelPlane& plane = store->Plane(0, static_cast<UINT>(l));
-    s.levels[l] = {plane.Bits(), plane.RowPitch(), static_cast<int>(plane.Width()),
+    const BYTE* bits = plane.Bits();
+    UINT pitch = plane.RowPitch();
+    if (blocks) {
+      DecodeBlockLevel(shape.format, bits, pitch, plane.Width(), plane.Height(), decoded);
+      bits = reinterpret_cast<const BYTE*>(decoded);
+      pitch = plane.Width() * 4;
+      decoded += static_cast<size_t>(plane.Width()) * plane.Height();
+    }
+    s.levels[l] = {bits, pitch, static_cast<int>(plane.Width()),
                    static_cast<int>(plane.Height()), static_cast<float>(plane.Width()),
                    static_cast<float>(plane.Height())};
   }

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "d3d9/d3d9_interfaces.h"
 #include "d3d9/runtime/color_codec.h"
@@ -25,6 +26,8 @@ enum class TexelKind : uint8_t {
   kXrgb,   // D3DFMT_X8R8G8B8: alpha reads as 1
   kCodec,  // any other computable format, through its ColorCodec
 };
+// Block-compressed textures (DXT1 to DXT5) are decoded for the draw into A8R8G8B8 levels held
+// by the setup, and read as kArgb.
 
 struct SamplerLevel {
   const BYTE* bits;
@@ -52,10 +55,13 @@ struct SamplerSetup {
   // Whether the result depends on the level of detail at all: different filters for
   // minification and magnification, or more than one level to choose from.
   bool needsLod;
+  // The decoded levels of a block-compressed texture, which `levels` point into.
+  std::unique_ptr<uint32_t[]> decodedTexels;
 };
 
 // Fills `out` for the texture bound to stage 0 and the states of sampler 0. Returns
-// D3DERR_NOTAVAILABLE (with a debug message naming `call`) for what this sampler can't read:
+// D3DERR_NOTAVAILABLE (with a debug message naming `call`) for what this sampler can't read
+// (or E_OUTOFMEMORY when the levels of a block-compressed texture can't be decoded):
 // cube and volume textures, formats without a colour codec, sRGB reads, filters other than
 // point and linear (anisotropic filtering reads as linear), unknown address modes.
 HRESULT PrepareSampler(TextureStore* store, IDirect3DBaseTexture9* texture, const DWORD* states,

@@ -159,11 +159,18 @@ TEST_F(RenderTest, TexturesAndSamplersTheRasteriserCannotReadFailTheDraw) {
   ASSERT_EQ(device_->SetTexture(0, cube.Get()), D3D_OK);
   EXPECT_EQ(DrawRect(2, 2, 10, 10), D3DERR_NOTAVAILABLE) << "cube texture";
 
+  ComPtr<IDirect3DTexture9> bump;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, bump.GetAddressOf(), nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->SetTexture(0, bump.Get()), D3D_OK);
+  EXPECT_EQ(DrawRect(2, 2, 10, 10), D3DERR_NOTAVAILABLE) << "signed texture";
+
+  // Block-compressed textures are read (decoded for the draw).
   ComPtr<IDirect3DTexture9> dxt;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, dxt.GetAddressOf(), nullptr),
             D3D_OK);
   ASSERT_EQ(device_->SetTexture(0, dxt.Get()), D3D_OK);
-  EXPECT_EQ(DrawRect(2, 2, 10, 10), D3DERR_NOTAVAILABLE) << "block-compressed texture";
+  EXPECT_EQ(DrawRect(2, 2, 10, 10), D3D_OK) << "block-compressed texture";
 
   ASSERT_NO_FATAL_FAILURE(UseColor(0xff123456u));
   struct Case {

@@ -316,3 +316,56 @@ TEST_F(RenderTest, LitTexturedPixelsKeepTheTexturesAlpha) {
 
 }  // namespace
 }  // namespace d3d9rt_test
+
+namespace d3d9rt_test {
+namespace {
+
+// One hand-built block per format, drawn texel for texel: the palettes as texture hardware
+// computes them, 5:6:5 widened to the nearest 8-bit values, thirds and sevenths rounded.
+TEST_F(RenderTest, BlockTexturesReadAsColours) {
+  // Colour block: red (0xF800) and blue (0x001F), pixel i takes index i mod 4.
+  const uint8_t colour4[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
+  // Three-colour mode: blue then red; index 3 is transparent black.
+  const uint8_t colour3[8] = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
+  struct Case {
+    D3DFORMAT format;
+    uint8_t alpha[8];
+    const uint8_t* colour;
+    uint32_t texels[4];  // texels 0..3 of the top row
+  };
+  const Case cases[] = {
+      {D3DFMT_DXT1, {}, colour4, {0xffff0000u, 0xff0000ffu, 0xffaa0055u, 0xff5500aau}},
+      {D3DFMT_DXT1, {}, colour3, {0xff0000ffu, 0xffff0000u, 0xff800080u, 0x00000000u}},
+      // Alpha nibbles 0, 1, 2, 15 for the top row.
+      {D3DFMT_DXT3, {0x10, 0xF2}, colour4, {0x00ff0000u, 0x110000ffu, 0x22aa0055u, 0xff5500aau}},
+      // Alpha 255 and 0, eight values; indices 0, 1, 2, 7 for the top row.
+      {D3DFMT_DXT5, {255, 0, 0x88, 0x0E}, colour4, {0xffff0000u, 0x000000ffu, 0xdbaa0055u, 0x245500aau}},
+      // Alpha 0 and 255, six values; indices 2, 5, 6, 7: 51, 204, 0, 255.
+      {D3DFMT_DXT5, {0, 255, 0xAA, 0x0F}, colour4, {0x33ff0000u, 0xcc0000ffu, 0x00aa0055u, 0xff5500aau}},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IDirect3DTexture9> t;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, t.GetAddressOf(), nullptr), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    BYTE* block = static_cast<BYTE*>(r.pBits);
+    if (c.format == D3DFMT_DXT1) {
+      std::memcpy(block, c.colour, 8);
+    } else {
+      std::memcpy(block, c.alpha, 8);
+      std::memcpy(block + 8, c.colour, 8);
+    }
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(0, t.Get()), D3D_OK);
+    Clear(0xff000000u);
+    ASSERT_EQ(DrawRect(-0.5f, -0.5f, 3.5f, 3.5f), D3D_OK);
+    const std::vector<uint32_t> pixels = Pixels();
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(PixelAt(pixels, x, 0), c.texels[x]) << "format " << c.format << " texel " << x << std::hex
+                                                    << ": " << PixelAt(pixels, x, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace d3d9rt_test
