@@ -1,8 +1,9 @@
 // UtLoadSurfaceFromMemory with formats, sizes, rectangles, filters, colour keys and palettes
 // taken from the input, on a scratch surface of the software runtime. The source memory ends
-// exactly at the last byte of the source rectangle, so the sanitizers see any read past it.
-// Every call must succeed or return one of the engine's error codes; the surface outside the
-// destination rectangle must keep its bytes.
+// exactly at the last byte (or 4x4 block) of the source rectangle, so the sanitizers see any
+// read past it. Every call must succeed or return one of the engine's error codes; the surface
+// outside the destination rectangle must keep its bytes (for DXT destinations: every block the
+// rectangle does not touch, since the blocks it touches are re-encoded whole).
 //
 // Input: destination format, source format, width, height (1 to 16 each), a flags byte (bit 0:
 // a destination rectangle follows; bit 1: destination palette; bit 2: source palette; bit 3:
@@ -51,6 +52,25 @@ struct Reader {
   LONG Signed() { return LONG(int8_t(Byte())) % 20; }
 };
 
+// A format as stored: `unitBytes` per pixel, or per 4x4 block when `unit` is 4.
+struct StoredFormat {
+  D3DFORMAT format;
+  UINT unitBytes;
+  UINT unit;
+  UINT RowBytes(UINT width) const { return (width + unit - 1) / unit * unitBytes; }
+  UINT Rows(UINT height) const { return (height + unit - 1) / unit; }
+};
+
+constexpr StoredFormat kBlockFormats[] = {{D3DFMT_DXT1, 8, 4}, {D3DFMT_DXT2, 16, 4}, {D3DFMT_DXT3, 16, 4},
+                                          {D3DFMT_DXT4, 16, 4}, {D3DFMT_DXT5, 16, 4}};
+
+// Index i of the first `codecCount` codec formats, then the block formats.
+StoredFormat PickFormat(uint8_t byte, size_t codecCount) {
+  const size_t i = byte % (codecCount + std::size(kBlockFormats));
+  if (i < codecCount) return {kCodecFormats[i].format, kCodecFormats[i].bytesPerPixel, 1};
+  return kBlockFormats[i - codecCount];
+}
+
 std::vector<uint8_t> ReadSurface(IDirect3DSurface9* surface, UINT rowBytes, UINT height) {
   std::vector<uint8_t> bytes;
   D3DLOCKED_RECT r{};
@@ -70,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (device == nullptr || size < 24) return 0;
   Reader in{data, size};
   constexpr size_t kPublic = std::size(kCodecFormats) - 2;  // surfaces can't hold the private codes
-  const CodecFormat& to = kCodecFormats[in.Byte() % kPublic];
-  const CodecFormat& from = kCodecFormats[in.Byte() % std::size(kCodecFormats)];
+  const StoredFormat to = PickFormat(in.Byte(), kPublic);
+  const StoredFormat from = PickFormat(in.Byte(), std::size(kCodecFormats));
   const UINT width = 1 + in.Byte() % 16, height = 1 + in.Byte() % 16;
   const uint8_t flags = in.Byte();
   const RECT destinationRect{in.Signed(), in.Signed(), in.Signed(), in.Signed()};
   const RECT sourceRect{in.Signed(), in.Signed(), in.Signed(), in.Signed()};
-  const UINT pitch = 16 * from.bytesPerPixel + in.Byte() % 16;
+  const UINT pitch = from.RowBytes(16) + in.Byte() % 16;
   const DWORD filter = in.Word();
   const D3DCOLOR key = (flags & 8) ? in.Word() : 0;
 
@@ -90,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill(reinterpret_cast<uint8_t*>(palette), sizeof palette, 0);
   const bool sourceUsable = sourceRect.left >= 0 && sourceRect.top >= 0 && sourceRect.right > sourceRect.left &&
                             sourceRect.bottom > sourceRect.top;
-  const size_t bytes = sourceUsable ? size_t(sourceRect.bottom - 1) * pitch + size_t(sourceRect.right) * from.bytesPerPixel : 1;
+  const size_t bytes = sourceUsable ? size_t(from.Rows(UINT(sourceRect.bottom)) - 1) * pitch +
+                                          from.RowBytes(UINT(sourceRect.right))
+                                    : 1;
   std::unique_ptr<uint8_t[]> memory(new uint8_t[bytes]);
   fill(memory.get(), bytes, sizeof palette);
 
@@ -99,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   ComPtr<IDirect3DSurface9> surface;
   if (FAILED(texture->GetSurfaceLevel(0, surface.GetAddressOf()))) return 0;
-  const std::vector<uint8_t> before = ReadSurface(surface.Get(), width * to.bytesPerPixel, height);
+  const UINT rowBytes = to.RowBytes(width), rows = to.Rows(height);
+  const std::vector<uint8_t> before = ReadSurface(surface.Get(), rowBytes, rows);
 
   const HRESULT hr = UtLoadSurfaceFromMemory(surface.Get(), (flags & 2) ? palette : nullptr,
                                              (flags & 1) ? &destinationRect : nullptr, memory.get(), from.format, pitch,
@@ -107,14 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (hr != S_OK && hr != D3DERR_INVALIDCALL && hr != E_FAIL && hr != E_OUTOFMEMORY) __builtin_trap();
 
   const RECT written = (flags & 1) ? destinationRect : RECT{0, 0, LONG(width), LONG(height)};
-  const std::vector<uint8_t> after = ReadSurface(surface.Get(), width * to.bytesPerPixel, height);
+  const std::vector<uint8_t> after = ReadSurface(surface.Get(), rowBytes, rows);
   if (after.size() != before.size()) __builtin_trap();
-  for (UINT y = 0; y < height; ++y)
-    for (UINT x = 0; x < width; ++x) {
-      const bool inside = hr == S_OK && LONG(x) >= written.left && LONG(x) < written.right && LONG(y) >= written.top &&
-                          LONG(y) < written.bottom;
-      const size_t at = (size_t(y) * width + x) * to.bytesPerPixel;
-      if (!inside && std::memcmp(&after[at], &before[at], to.bytesPerPixel) != 0) __builtin_trap();
+  // Unit (x, y) covers pixels [x * unit, (x + 1) * unit) and the same rows.
+  const LONG u = LONG(to.unit);
+  for (UINT y = 0; y < rows; ++y)
+    for (UINT x = 0; x < rowBytes / to.unitBytes; ++x) {
+      const bool touched = hr == S_OK && LONG(x + 1) * u > written.left && LONG(x) * u < written.right &&
+                           LONG(y + 1) * u > written.top && LONG(y) * u < written.bottom;
+      const size_t at = size_t(y) * rowBytes + size_t(x) * to.unitBytes;
+      if (!touched && std::memcmp(&after[at], &before[at], to.unitBytes) != 0) __builtin_trap();
     }
   return 0;
 }

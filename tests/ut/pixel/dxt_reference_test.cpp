@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
+#include <cstring>  // stb_dxt uses memcpy without including it
+
 #define STB_DXT_IMPLEMENTATION
 #include <stb/stb_dxt.h>
 
