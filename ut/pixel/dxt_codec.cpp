@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ut/pixel/dxt_block_batch.h"
 #include "ut/pixel/dxt_blocks.h"
 #include "ut/pixel/dxt_constants.h"
 
@@ -37,14 +38,19 @@ struct DxtFormat {
   float alphaLevels;
   DxtCodec::DecodeBlockFn decode;
   DxtCodec::EncodeBlockFn encode;
+  // How EncodeDxtBlockRow writes a row of blocks the same as `encode` block by block.
+  DxtAlpha alpha;
+  bool premultiplied;
 };
 
 constexpr DxtFormat kDxtFormats[] = {
-    {D3DFMT_DXT1, 8, 255.0f, &DecodeDxt1Block, &EncodeDxt1Block},
-    {D3DFMT_DXT2, 16, 15.0f, &DecodePremultipliedDxt3Block, &EncodePremultipliedDxt3Block},
-    {D3DFMT_DXT3, 16, 15.0f, &DecodeDxt3Block, &EncodeDxt3Block},
-    {D3DFMT_DXT4, 16, 255.0f, &DecodePremultipliedDxt5Block, &EncodePremultipliedDxt5Block},
-    {D3DFMT_DXT5, 16, 255.0f, &DecodeDxt5Block, &EncodeDxt5Block},
+    {D3DFMT_DXT1, 8, 255.0f, &DecodeDxt1Block, &EncodeDxt1Block, DxtAlpha::kNone, false},
+    {D3DFMT_DXT2, 16, 15.0f, &DecodePremultipliedDxt3Block, &EncodePremultipliedDxt3Block,
+     DxtAlpha::kExplicit, true},
+    {D3DFMT_DXT3, 16, 15.0f, &DecodeDxt3Block, &EncodeDxt3Block, DxtAlpha::kExplicit, false},
+    {D3DFMT_DXT4, 16, 255.0f, &DecodePremultipliedDxt5Block, &EncodePremultipliedDxt5Block,
+     DxtAlpha::kInterpolated, true},
+    {D3DFMT_DXT5, 16, 255.0f, &DecodeDxt5Block, &EncodeDxt5Block, DxtAlpha::kInterpolated, false},
 };
 
 const DxtFormat& FindDxtFormat(D3DFORMAT format) {
@@ -229,8 +235,21 @@ void DxtCodec::EncodeBlocks(UINT top, UINT z, UtColor* buffer) const {
         for (int c = 0; c < 4; ++c) pixels[4 * r + c] = pixels[4 * kRepeat[r] + c];
       }
     }
-    encodeBlock(BlockAddress(left, top, z), pixels, ditherBlocks);
   }
+  // The whole row at once gives the blocks of encodeBlock, block by block, and lets the
+  // encoders work on several blocks together. The buffer is refilled before its next use, so
+  // the premultiplication may happen in place.
+  const DxtFormat& f = FindDxtFormat(format);
+  if (f.premultiplied) {
+    for (UINT j = 0; j < blocksAcross; ++j) {
+      UtColor* pixels = buffer + size_t{16} * j;
+      UtColor premultiplied[16];
+      PremultiplyAlpha(premultiplied, pixels);
+      for (int i = 0; i < 16; ++i) pixels[i] = premultiplied[i];
+    }
+  }
+  EncodeDxtBlockRow(f.alpha, BlockAddress(alignedRegionBox.Left, top, z), blockBytes, buffer,
+                    blocksAcross, ditherBlocks);
 }
 
 void DxtCodec::QuantizeColorKey() {
