@@ -5,6 +5,7 @@
 
 #include "ut/image/image_readers.h"
 #include "ut/image/numeric_locale.h"
+#include "ut/image/reader_sizes.h"
 #include "ut/pixel/private_formats.h"
 
 DecodedImage::DecodedImage()
@@ -42,9 +43,9 @@ void DecodedImage::ReleaseContents() {
 
 BYTE* DecodedImage::AllocatePixels(UINT bytesPerRow, UINT rows, UINT slices) {
   // Every size in the record is 32-bit, so a buffer whose size needs more is refused.
-  const uint64_t bytes = uint64_t{bytesPerRow} * rows * slices;
-  if (bytes == 0 || bytes > UINT32_MAX) return nullptr;
-  BYTE* buffer = new (std::nothrow) BYTE[static_cast<size_t>(bytes)];
+  const std::optional<UINT> bytes = CheckedByteCount({bytesPerRow, rows, slices});
+  if (!bytes) return nullptr;
+  BYTE* buffer = new (std::nothrow) BYTE[*bytes];
   if (!buffer) return nullptr;
   if (pixels && ownsPixels) delete[] static_cast<const BYTE*>(pixels);
   pixels = buffer;

@@ -35,6 +35,7 @@ struct DecodedImage {
   HRESULT Load(const void* data, UINT size, UtImageInfo* info, BOOL decodePixels);
 
   // The readers. Each takes the whole file; a negative result means "not mine".
+  HRESULT ReadDds(const void* data, UINT size);
   HRESULT ReadJpeg(const void* data, UINT size);
 
   // For readers: allocates rowPitch x rows x slices bytes of owned pixels. Null when the size

@@ -5,6 +5,8 @@ namespace {
 // Load's order of trial, which is not the order of UtImageFileFormat: BMP, PPM, DDS, JPEG,
 // PNG, PFM, HDR, TGA, DIB. A reader joins this table at its place in that order.
 const ImageReader kImageReaders[] = {
+    {UT_IFF_DDS, "DDS",
+     [](DecodedImage& image, const void* data, UINT size) { return image.ReadDds(data, size); }},
     {UT_IFF_JPG, "JPEG",
      [](DecodedImage& image, const void* data, UINT size) { return image.ReadJpeg(data, size); }},
 };

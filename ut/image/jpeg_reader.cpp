@@ -6,6 +6,7 @@
 #include "ut/image/decoded_image.h"
 #include "ut/image/jpeg_errors.h"
 #include "ut/image/jpeg_source.h"
+#include "ut/image/reader_sizes.h"
 #include "ut/image/xrgb_row.h"
 #include "ut/math/mmx_test.h"
 
@@ -30,7 +31,7 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
   }
   const UINT width = cinfo->output_width;
   const UINT height = cinfo->output_height;
-  if (uint64_t{width} * bytesPerPixel * height > UINT32_MAX) return E_FAIL;
+  if (!CheckedByteCount({width, bytesPerPixel, height})) return E_FAIL;
 
   jpeg_start_decompress(cinfo);
   image.format = format;
