@@ -1,5 +1,6 @@
 // DecodedImage::Load on arbitrary bytes, header-only and full. A full decode that succeeds must
-// agree with the header-only answer, and every pixel byte it reports must be readable.
+// agree with the header-only answer, and every pixel byte it reports must be readable; pixels
+// that point into the input (DDS levels and palettes) must lie inside it.
 //
 // Image size is capped: a few hundred bytes can declare a 65500 x 65500 progressive JPEG, for
 // which libjpeg asks for gigabytes before it reads a single coefficient; such inputs only show
@@ -50,13 +51,35 @@ bool SameDescription(const UtImageInfo& a, const UtImageInfo& b) {
          a.Format == b.Format && a.ResourceType == b.ResourceType && a.ImageFileFormat == b.ImageFileFormat;
 }
 
+bool IsBlockFormat(D3DFORMAT format) {
+  return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+         format == D3DFMT_DXT5;
+}
+
+// The bytes a record holds: its rows (rows of 4x4 blocks for the block formats) at rowPitch, in
+// each of its slices at slicePitch.
+uint64_t RecordBytes(const DecodedImage& level) {
+  const uint64_t rows = IsBlockFormat(level.format) ? (uint64_t{level.height} + 3) / 4 : level.height;
+  const uint64_t slice = rows * level.rowPitch;
+  const uint64_t depth = level.depth ? level.depth : 1;
+  return depth > 1 ? (depth - 1) * level.slicePitch + slice : slice;
+}
+
 // Reads every byte of every level's pixels, so the sanitizer sees any row that lies outside.
-uint32_t TouchPixels(const DecodedImage& top) {
+// Pixels and palettes that the record does not own must lie inside the input.
+uint32_t TouchPixels(const DecodedImage& top, const uint8_t* data, size_t size) {
+  auto inside = [&](const void* p, uint64_t bytes) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return b >= data && b <= data + size && bytes <= uint64_t(data + size - b);
+  };
   uint32_t sum = 0;
   for (const DecodedImage* face = &top; face; face = face->nextFace) {
     for (const DecodedImage* level = face; level; level = level->nextLevel) {
+      if (level->palette && !level->ownsPalette && !inside(level->palette, 256 * sizeof(PALETTEENTRY)))
+        __builtin_trap();
       if (!level->pixels) continue;
-      const uint64_t bytes = uint64_t{level->rowPitch} * level->height * (level->depth ? level->depth : 1);
+      const uint64_t bytes = RecordBytes(*level);
+      if (!level->ownsPixels && !inside(level->pixels, bytes)) __builtin_trap();
       const uint8_t* p = static_cast<const uint8_t*>(level->pixels);
       for (uint64_t i = 0; i < bytes; ++i) sum += p[i];
     }
@@ -80,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (SUCCEEDED(result)) {
     // A file that loads is one whose header reads, with the same description.
     if (FAILED(headerResult) || !SameDescription(header, info)) __builtin_trap();
-    volatile uint32_t sink = TouchPixels(image);
+    volatile uint32_t sink = TouchPixels(image, data, size);
     (void)sink;
   }
   return 0;
