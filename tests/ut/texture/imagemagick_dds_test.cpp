@@ -151,4 +151,24 @@ TEST_F(ImageMagickDds, UncompressedFilesWithMipsMatchImageMagick) {
   }
 }
 
+// ImageMagick decodes DXT blocks with integer arithmetic, our codec in single precision: the
+// interpolated colours may differ by one step of 1/255.
+TEST_F(ImageMagickDds, DxtFilesMatchImageMagicksDecode) {
+  struct Case {
+    const char* compression;
+    bool alpha;
+    D3DFORMAT stored;
+  } cases[] = {{"dxt1", false, D3DFMT_DXT1}, {"dxt1", true, D3DFMT_DXT1}, {"dxt5", true, D3DFMT_DXT5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.compression << (c.alpha ? " with alpha" : ""));
+    ComPtr<IDirect3DTexture9> texture;
+    UtImageInfo info = {};
+    Load(32, 16, c.alpha, std::string("-define dds:compression=") + c.compression, texture, info);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(info.Format, c.stored);
+    EXPECT_EQ(info.MipLevels, 6u);
+    ExpectClose(LevelRgba(texture.Get(), 0), TheirDecode(), 1, 32);
+  }
+}
+
 }  // namespace
