@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -399,6 +402,29 @@ TEST(DdsReader, DamagedHeadersAreRefusedBeforeAnythingIsAllocated) {
     bool chained = false;
     EXPECT_EQ(ReadAlone(*file, &chained), S_OK);
   }
+}
+
+// The fuzzer's DDS seeds are files of every kind the reader must take (and one truncated file
+// it must refuse), so that fuzzing starts deep inside the reader.
+TEST(DdsReader, FuzzSeedsLoadExceptTheTruncatedOne) {
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(UT_IMAGE_SEEDS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("dds_", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    ++seeds;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    DecodedImage image;
+    const Loaded loaded = LoadFile(image, file);
+    if (name.find("truncated") != std::string::npos) {
+      EXPECT_EQ(loaded.hr, UTERR_INVALIDDATA);
+    } else {
+      EXPECT_EQ(loaded.hr, S_OK);
+      EXPECT_EQ(loaded.info.ImageFileFormat, UT_IFF_DDS);
+    }
+  }
+  EXPECT_GE(seeds, 9);
 }
 
 }  // namespace
