@@ -160,6 +160,12 @@ void PumpEvents() {
         break;  // SDL_QUIT among them: closing goes through WM_CLOSE and WM_DESTROY
     }
   }
+  // A window manager may tell its frame's widths late, or change them; those news come with
+  // no event of their own.
+  for (HWND hwnd : AllWindows()) {
+    Window* w = FindWindowRecord(hwnd);
+    if (w && w->visible) FitFrameToWindowSystem(*w);
+  }
 }
 
 // The next message for the filter, in Windows' order: posted, then WM_QUIT, then WM_PAINT.

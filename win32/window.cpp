@@ -99,6 +99,34 @@ Window* FindWindowBySdlId(uint32_t id) {
   return nullptr;
 }
 
+void FitFrameToWindowSystem(Window& window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window.sdl, &top, &left, &bottom, &right) != 0) return;
+  if ((top | left | bottom | right) == 0) return;  // no window manager's frame (yet)
+  // A maximized, minimized or full-screen window has the size the manager gives it.
+  if (SDL_GetWindowFlags(window.sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+  const RECT& old = window.frame;
+  if (window.frameFromSystem && left == old.left && top == old.top && right == old.right && bottom == old.bottom) {
+    return;
+  }
+  int x, y, width, height;
+  SDL_GetWindowPosition(window.sdl, &x, &y);
+  SDL_GetWindowSize(window.sdl, &width, &height);
+  const int outerWidth = width + old.left + old.right;
+  const int outerHeight = height + old.top + old.bottom;
+  // The manager placed its frame where the client area was asked to go, not where the window was
+  // asked to go: the first time, put the outer corner back there. Later the window stays put.
+  int outerX = x - old.left, outerY = y - old.top;
+  if (!window.frameFromSystem) {
+    outerX = window.placed ? window.outerX : x - left;
+    outerY = window.placed ? window.outerY : y - top;
+  }
+  window.frame = RECT{left, top, right, bottom};
+  window.frameFromSystem = true;
+  SDL_SetWindowSize(window.sdl, std::max(1, outerWidth - left - right), std::max(1, outerHeight - top - bottom));
+  if (outerX + left != x || outerY + top != y) SDL_SetWindowPosition(window.sdl, outerX + left, outerY + top);
+}
+
 std::vector<HWND> AllWindows() {
   WindowSystem& system = System();
   std::lock_guard<std::mutex> lock(system.mutex);
@@ -206,6 +234,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return nullptr;
   }
   window->sdlId = SDL_GetWindowID(window->sdl);
+  window->placed = x != CW_USEDEFAULT;
+  window->outerX = window->placed ? x : 0;
+  window->outerY = window->placed ? y : 0;
 
   HWND hwnd;
   {
@@ -291,19 +322,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
         break;
     }
     if (!wasVisible) {
-      // Where the window system draws a frame and says how wide it is, the client area gives
-      // up that much so that the outer size stays what was asked.
-      int top = 0, left = 0, bottom = 0, right = 0;
-      if (SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right) == 0 &&
-          (top | left | bottom | right) != 0 &&
-          (top != w->frame.top || left != w->frame.left || bottom != w->frame.bottom || right != w->frame.right)) {
-        int clientWidth, clientHeight;
-        SDL_GetWindowSize(w->sdl, &clientWidth, &clientHeight);
-        const int outerWidth = clientWidth + w->frame.left + w->frame.right;
-        const int outerHeight = clientHeight + w->frame.top + w->frame.bottom;
-        w->frame = RECT{left, top, right, bottom};
-        SDL_SetWindowSize(w->sdl, std::max(1, outerWidth - left - right), std::max(1, outerHeight - top - bottom));
-      }
+      // A window manager takes the window while it is mapped and says how wide its frame is;
+      // that news is among the events waiting now.
+      SDL_PumpEvents();
+      win32::FitFrameToWindowSystem(*w);
       w->needsPaint = w->needsErase = true;
     }
   }

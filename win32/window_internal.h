@@ -26,6 +26,10 @@ struct Window {
   SDL_Window* sdl = nullptr;
   uint32_t sdlId = 0;
   RECT frame{};  // widths of the frame on each side
+  bool frameFromSystem = false;  // frame is the window manager's, not the Windows metrics
+  bool placed = false;           // a position was asked for at creation: outerX, outerY
+  int outerX = 0;
+  int outerY = 0;
   bool visible = false;
   bool needsPaint = false;
   bool needsErase = false;
@@ -42,6 +46,12 @@ struct Window {
 Window* FindWindowRecord(HWND hwnd);
 Window* FindWindowBySdlId(uint32_t id);
 std::vector<HWND> AllWindows();
+
+// Under a window manager the frame is the manager's own, known only once it has taken the
+// window. When its widths differ from the frame assumed so far, the client area gives up exactly
+// the new frame, keeping the outer size (and, the first time, the position asked for at
+// creation). Without a window manager nothing changes.
+void FitFrameToWindowSystem(Window& window);
 
 // The window's renderer, made on first use; null when SDL can't make one.
 SDL_Renderer* WindowRenderer(Window& window);
