@@ -33,6 +33,16 @@ bool EnsureVideo() {
     OutputDebugStringA(line.c_str());
     return false;
   }
+  // With no display at all SDL falls back to a driver that shows nothing: a window there would
+  // run unseen for ever. Such drivers serve only where they were asked for by name.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (IsHeadlessDriver(driver) && !(asked && *asked)) {
+    const std::string line = std::string("SDL video: no display, only the ") + driver + " driver\r\n";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    OutputDebugStringA(line.c_str());
+    return false;
+  }
   return true;
 }
 

@@ -196,6 +196,20 @@ case $message in
   *) fail "no video: the message was \"$message\"" ;;
 esac
 
+# As over a remote shell with no display at all and no driver asked for: the same message and
+# exit code, not a window that runs unseen (given up after 20 s). An empty runtime folder holds no
+# Wayland compositor to find.
+runtime=$(mktemp -d)
+message=$(cd "$no_texture" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime" \
+  timeout 20 "$slate" 2>&1 >/dev/null)
+code=$?
+rmdir "$runtime"
+[ $code = 1 ] || fail "no display: exit code $code, expected 1"
+case $message in
+  *"Ошибка создания окна"*) echo "no display: \"$message\", exit code $code" ;;
+  *) fail "no display: the message was \"$message\"" ;;
+esac
+
 if [ $failures -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1
