@@ -166,14 +166,19 @@ run_case() {
     [ "$kind" = textured ] && check_texture "$name" "$shot" "$w" "$h"
   fi
   # The window may be gone before xdotool sends the key's release: its complaint is expected.
+  # Then nothing released the key (when the window had the focus, xdotool pressed it on the
+  # server's keyboard), so it is released here, or the next window would find it held.
   case $close in
     escape)
       # Other keys are taken without effect; Escape quits.
       xdotool key --window "$id" a space
       shoot_square "$shot.after-keys.png" "$id" "$kind" || fail "$name: the demo ended on a key other than Escape"
-      xdotool key --window "$id" Escape 2>/dev/null ;;
+      xdotool key --window "$id" Escape 2>/dev/null
+      xdotool keyup Escape 2>/dev/null ;;
     close-button) "$closer" "$id" || fail "$name: could not send WM_DELETE_WINDOW" ;;
-    alt-f4) xdotool key --window "$id" alt+F4 2>/dev/null ;;
+    alt-f4)
+      xdotool key --window "$id" alt+F4 2>/dev/null
+      xdotool keyup alt+F4 2>/dev/null ;;
   esac
   wait_exit
   [ "$exit_code" = 0 ] || fail "$name: exit code $exit_code, expected 0"
