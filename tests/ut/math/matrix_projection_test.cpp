@@ -120,6 +120,22 @@ TEST(MatrixProjection, DemoPerspective) {
   EXPECT_TRUE(SameBits(m, zerosElsewhere));
 }
 
+// The field-of-view forms' scale is cos(half) / sin(half), sine and cosine each rounded to
+// single precision: at most of these angles (not the demo's pi/4) 1 / tan(half) is one unit in
+// the last place away from it.
+TEST(MatrixProjection, FieldOfViewScaleIsTheRatioOfCosineToSine) {
+  for (float fovy : {0.1f, 0.3f, 0.5f, 0.7853982f, 1.0f, 1.2f, 1.7f, 2.0f}) {
+    const double half = fovy * 0.5f;
+    const float yScale = static_cast<float>(std::cos(half)) / static_cast<float>(std::sin(half));
+    const UtMatrix lh = Call(UtMatrixPerspectiveFovLH, fovy, 1.5f, 0.5f, 10);
+    const UtMatrix rh = Call(UtMatrixPerspectiveFovRH, fovy, 1.5f, 0.5f, 10);
+    for (const UtMatrix& m : {lh, rh}) {
+      EXPECT_EQ(Bits(m._22), Bits(yScale)) << "fovy " << fovy << ": " << m._22 << " against " << yScale;
+      EXPECT_EQ(Bits(m._11), Bits(yScale / 1.5f)) << "fovy " << fovy;
+    }
+  }
+}
+
 TEST(MatrixProjection, DegenerateArgumentsFollowFloatingPointRules) {
   UtMatrix m;
   UtMatrixPerspectiveLH(&m, 2, 2, 5, 5);
