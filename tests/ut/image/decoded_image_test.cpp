@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +90,24 @@ HRESULT AcceptTwoFaces(DecodedImage& image, const void*, UINT) {
   image.nextFace = NewLevel(8, 8);
   image.nextFace->nextLevel = NewLevel(4, 4);
   image.nextFace->nextLevel->nextLevel = NewLevel(2, 2);
+  return S_OK;
+}
+
+// A volume of three levels: 4x2x8, 2x1x4 and 1x1x2.
+HRESULT AcceptVolume(DecodedImage& image, const void*, UINT) {
+  RecordTrial(image);
+  image.resourceType = D3DRTYPE_VOLUMETEXTURE;
+  DecodedImage* level = &image;
+  for (UINT l = 0; l < 3; ++l) {
+    if (l > 0) level = level->nextLevel = new DecodedImage;
+    level->format = D3DFMT_X8R8G8B8;
+    level->width = std::max(4u >> l, 1u);
+    level->height = std::max(2u >> l, 1u);
+    level->depth = 8u >> l;
+    level->rowPitch = level->width * 4;
+    level->slicePitch = level->rowPitch * level->height;
+    if (!level->AllocatePixels(level->rowPitch, level->height, level->depth)) return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 
@@ -196,27 +215,45 @@ TEST(DecodedImageLoad, NoReaderAcceptsLeavesRecordEmptyAndInfoUntouched) {
 }
 
 TEST(DecodedImageLoad, InfoDescribesFirstFaceAndEveryLevelGetsItsWholeBox) {
-  const ImageReader readers[] = {{UT_IFF_DDS, "two faces", AcceptTwoFaces}};
-  const ScopedReaders scoped(readers);
-  DecodedImage image;
-  UtImageInfo info = Sentinel();
-  ASSERT_EQ(image.Load(kData, sizeof kData, &info, TRUE), S_OK);
-  EXPECT_EQ(info.Width, 8u);
-  EXPECT_EQ(info.Height, 8u);
-  EXPECT_EQ(info.Depth, 1u);
-  EXPECT_EQ(info.MipLevels, 3u);
-  EXPECT_EQ(info.Format, D3DFMT_A8L8) << "the private format is reported as its public stand-in";
-  EXPECT_EQ(image.format, UT_FMT_A16L16) << "the record keeps the private format";
-  EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
-  EXPECT_EQ(info.ImageFileFormat, UT_IFF_DDS);
-  int records = 0;
-  for (const DecodedImage* face = &image; face; face = face->nextFace) {
-    for (const DecodedImage* level = face; level; level = level->nextLevel, ++records) {
-      const D3DBOX whole = {0, 0, level->width, level->height, 0, level->depth};
-      EXPECT_EQ(std::memcmp(&level->box, &whole, sizeof whole), 0) << "record " << records;
+  struct Case {
+    const char* what;
+    HRESULT (*read)(DecodedImage&, const void*, UINT);
+    UINT width, height, depth, levels;
+    D3DFORMAT infoFormat, recordFormat;
+    D3DRESOURCETYPE resourceType;
+    int records;
+  };
+  const Case cases[] = {
+      // The private format is reported as its public stand-in; the record keeps it.
+      {"two faces", AcceptTwoFaces, 8, 8, 1, 3, D3DFMT_A8L8, UT_FMT_A16L16, D3DRTYPE_CUBETEXTURE, 6},
+      // Every level's box spans its own depth.
+      {"a volume", AcceptVolume, 4, 2, 8, 3, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DRTYPE_VOLUMETEXTURE, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ImageReader readers[] = {{UT_IFF_DDS, c.what, c.read}};
+    const ScopedReaders scoped(readers);
+    DecodedImage image;
+    UtImageInfo info = Sentinel();
+    ASSERT_EQ(image.Load(kData, sizeof kData, &info, TRUE), S_OK);
+    EXPECT_EQ(info.Width, c.width);
+    EXPECT_EQ(info.Height, c.height);
+    EXPECT_EQ(info.Depth, c.depth);
+    EXPECT_EQ(info.MipLevels, c.levels);
+    EXPECT_EQ(info.Format, c.infoFormat);
+    EXPECT_EQ(image.format, c.recordFormat);
+    EXPECT_EQ(info.ResourceType, c.resourceType);
+    EXPECT_EQ(info.ImageFileFormat, UT_IFF_DDS);
+    int records = 0;
+    for (const DecodedImage* face = &image; face; face = face->nextFace) {
+      for (const DecodedImage* level = face; level; level = level->nextLevel, ++records) {
+        const D3DBOX whole = {0, 0, level->width, level->height, 0, level->depth};
+        EXPECT_EQ(std::memcmp(&level->box, &whole, sizeof whole), 0)
+            << "record " << records << ": box back " << level->box.Back << ", depth " << level->depth;
+      }
     }
+    EXPECT_EQ(records, c.records);
   }
-  EXPECT_EQ(records, 6);
 }
 
 TEST(DecodedImageLoad, ArgumentsAreCheckedBeforeAnyReader) {
