@@ -130,16 +130,28 @@ TEST(BoxHalving, SideOfOneBesideAHalvedSide) {
   }
 }
 
-// 6x6 into 4x4 is no halving: the tent filter does it.
+// Sizes that are no exact halving go to the tent filter: 6 into 4, and an odd side into half of
+// it rounded up (5 into 3), which the halving would read one pixel (row, slice) past the source
+// for.
 TEST(BoxHalving, OtherSizeChangesAreDoneByTheTentFilter) {
-  TestImage source(D3DFMT_A8R8G8B8, 4, 6, 6);
-  FillPattern(source, 6);
-  TestImage box(D3DFMT_A8R8G8B8, 4, 4, 4);
-  ASSERT_EQ(ConvertImage(box, source, UT_FILTER_BOX), S_OK);
-  EXPECT_EQ(LastStrategy(), "FilterTriangle2D");
-  TestImage tent(D3DFMT_A8R8G8B8, 4, 4, 4);
-  ASSERT_EQ(ConvertImage(tent, source, UT_FILTER_TRIANGLE), S_OK);
-  EXPECT_EQ(box.Pixels(), tent.Pixels());
+  struct Case {
+    UINT sw, sh, sd, dw, dh, dd;
+    const char* strategy;
+  } cases[] = {{6, 6, 1, 4, 4, 1, "FilterTriangle2D"}, {5, 5, 1, 3, 3, 1, "FilterTriangle2D"},
+               {5, 4, 1, 3, 2, 1, "FilterTriangle2D"}, {4, 7, 1, 2, 4, 1, "FilterTriangle2D"},
+               {4, 4, 3, 2, 2, 2, "FilterTriangle3D"}, {5, 4, 2, 3, 2, 1, "FilterTriangle3D"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << "x" << c.sd << " into " << c.dw << "x" << c.dh << "x"
+                                    << c.dd);
+    TestImage source(D3DFMT_A8R8G8B8, 4, c.sw, c.sh, c.sd);
+    FillPattern(source, 6);
+    TestImage box(D3DFMT_A8R8G8B8, 4, c.dw, c.dh, c.dd);
+    ASSERT_EQ(ConvertImage(box, source, UT_FILTER_BOX), S_OK);
+    EXPECT_EQ(LastStrategy(), c.strategy);
+    TestImage tent(D3DFMT_A8R8G8B8, 4, c.dw, c.dh, c.dd);
+    ASSERT_EQ(ConvertImage(tent, source, UT_FILTER_TRIANGLE), S_OK);
+    EXPECT_EQ(box.Pixels(), tent.Pixels());
+  }
 }
 
 TEST(BoxHalving, VolumesAverageEightSamples) {
