@@ -91,24 +91,29 @@ TEST_F(TextureFiltering, DefaultFilterOnPowersOfTwoCascadesBoxHalvings) {
 }
 
 // Other sizes: the tent filter with dithering, every level resampled from the source level.
+// One side of a power of two is not enough (8x6).
 TEST_F(TextureFiltering, DefaultFilterOnOtherSizesResamplesFromTheSourceLevel) {
-  ComPtr<IDirect3DTexture9> texture = MakeTexture(100, 60, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-  ASSERT_EQ(texture->GetLevelCount(), 7u);
-  const std::vector<uint8_t> top = PatternBytes(100 * 60 * 4, 9);
-  WriteSurface(Level(texture.Get(), 0).Get(), top, 4);
-  ASSERT_EQ(UtFilterTexture(texture.Get(), nullptr, 0, UT_DEFAULT), S_OK);
-  for (UINT level = 1; level < 7; ++level) {
-    const D3DSURFACE_DESC d = Desc(texture.Get(), level);
-    EXPECT_EQ(LevelBytes(texture.Get(), level),
-              ConvertInMemory(top, D3DFMT_A8R8G8B8, 4, 100, 60, D3DFMT_A8R8G8B8, 4, d.Width, d.Height,
-                              UT_FILTER_TRIANGLE | UT_FILTER_DITHER))
-        << "level " << level;
+  const CascadeCase cases[] = {{100, 60, 7}, {8, 6, 4}};
+  for (const CascadeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    ComPtr<IDirect3DTexture9> texture = MakeTexture(c.width, c.height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    ASSERT_EQ(texture->GetLevelCount(), c.levels);
+    const std::vector<uint8_t> top = PatternBytes(c.width * c.height * 4, 9);
+    WriteSurface(Level(texture.Get(), 0).Get(), top, 4);
+    ASSERT_EQ(UtFilterTexture(texture.Get(), nullptr, 0, UT_DEFAULT), S_OK);
+    for (UINT level = 1; level < c.levels; ++level) {
+      const D3DSURFACE_DESC d = Desc(texture.Get(), level);
+      EXPECT_EQ(LevelBytes(texture.Get(), level),
+                ConvertInMemory(top, D3DFMT_A8R8G8B8, 4, c.width, c.height, D3DFMT_A8R8G8B8, 4, d.Width, d.Height,
+                                UT_FILTER_TRIANGLE | UT_FILTER_DITHER))
+          << "level " << level;
+    }
+    // Not a cascade: level 2 made from level 1 would differ.
+    const D3DSURFACE_DESC one = Desc(texture.Get(), 1), two = Desc(texture.Get(), 2);
+    EXPECT_NE(LevelBytes(texture.Get(), 2),
+              ConvertInMemory(LevelBytes(texture.Get(), 1), D3DFMT_A8R8G8B8, 4, one.Width, one.Height,
+                              D3DFMT_A8R8G8B8, 4, two.Width, two.Height, UT_FILTER_TRIANGLE | UT_FILTER_DITHER));
   }
-  // Not a cascade: level 2 made from level 1 would differ.
-  const D3DSURFACE_DESC one = Desc(texture.Get(), 1), two = Desc(texture.Get(), 2);
-  EXPECT_NE(LevelBytes(texture.Get(), 2), ConvertInMemory(LevelBytes(texture.Get(), 1), D3DFMT_A8R8G8B8, 4, one.Width,
-                                                          one.Height, D3DFMT_A8R8G8B8, 4, two.Width, two.Height,
-                                                          UT_FILTER_TRIANGLE | UT_FILTER_DITHER));
 }
 
 // A lone UT_FILTER_SRGB_IN is dropped; UT_FILTER_SRGB_OUT brings UT_FILTER_SRGB_IN along.
