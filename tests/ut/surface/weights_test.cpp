@@ -238,6 +238,42 @@ TEST(TriangleFilter, VolumesAgreeWithTheIntegratedInterpolation) {
   }
 }
 
+// A signed source into an unsigned destination: the tent's sums are clamped to the source's
+// range (-1..1) and only then carried into the destination's by (x + 1) x 0.5, so negative values
+// land below the middle. (Clamped to the destination's range 0..1 first, every negative value
+// would come out as the middle.)
+TEST(TriangleFilter, SumsAreClampedByTheSourcesKind) {
+  struct Case {
+    UINT sw, sh, sd, dw, dh, dd;
+  } cases[] = {{4, 4, 1, 3, 5, 1}, {3, 2, 2, 2, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << "x" << c.sd << " into " << c.dw << "x" << c.dh << "x"
+                                    << c.dd);
+    TestImage source(D3DFMT_V8U8, 2, c.sw, c.sh, c.sd);
+    for (UINT z = 0; z < c.sd; ++z)
+      for (UINT y = 0; y < c.sh; ++y)
+        for (UINT x = 0; x < c.sw; ++x) {
+          const int u = -110 + 17 * int(x) + 9 * int(y) + 23 * int(z), v = 60 - 35 * int(y) - 11 * int(x);
+          source.SetPixel(x, y, uint32_t(uint8_t(int8_t(u))) | uint32_t(uint8_t(int8_t(v))) << 8, z);
+        }
+    TestImage sums(D3DFMT_A32B32G32R32F, 16, c.dw, c.dh, c.dd);
+    ASSERT_EQ(ConvertImage(sums, source, UT_FILTER_TRIANGLE), S_OK);
+    TestImage bytes(D3DFMT_X8R8G8B8, 4, c.dw, c.dh, c.dd);
+    ASSERT_EQ(ConvertImage(bytes, source, UT_FILTER_TRIANGLE), S_OK);
+    int negative = 0;
+    for (UINT z = 0; z < c.dd; ++z)
+      for (UINT y = 0; y < c.dh; ++y)
+        for (UINT x = 0; x < c.dw; ++x) {
+          const UtColor f = sums.Color(x, y, z);
+          const uint32_t p = bytes.Pixel(x, y, z);
+          negative += (f.r < 0) + (f.g < 0);
+          EXPECT_NEAR(double((p >> 16) & 0xFF), (f.r + 1.0) * 0.5 * 255, 1.0) << x << "," << y << "," << z << " U " << f.r;
+          EXPECT_NEAR(double((p >> 8) & 0xFF), (f.g + 1.0) * 0.5 * 255, 1.0) << x << "," << y << "," << z << " V " << f.g;
+        }
+    EXPECT_GE(negative, int(c.dw * c.dh * c.dd)) << "the fixture needs negative values to show anything";
+  }
+}
+
 // Volumes under the linear filter: the blend of the two nearest slices of the blend of the two
 // nearest rows of the blend of the two nearest pixels, with the weights of the three tables.
 TEST(LinearFilter, VolumesBlendEightNeighbours) {
