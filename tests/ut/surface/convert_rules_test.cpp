@@ -140,19 +140,30 @@ TEST(ConvertFilterNone, OverlapIsCopiedAndTheRestCleared) {
   }
 }
 
-// Without dithering a cleared pixel of a 5-6-5 destination is exactly 0, even where the
-// overlap's rows carried diffusion errors: only errors of the row just above reach a row.
-TEST(ConvertFilterNone, FourByFourIntoEightByEightClearsTheOther48Pixels) {
-  TestImage source(D3DFMT_A8R8G8B8, 4, 4, 4);
-  FillPattern(source, 5);
-  TestImage destination(D3DFMT_R5G6B5, 2, 8, 8);
-  ASSERT_EQ(ConvertImage(destination, source, UT_FILTER_NONE), S_OK);
-  int cleared = 0;
-  for (UINT y = 0; y < 8; ++y)
-    for (UINT x = 0; x < 8; ++x) {
-      if (x >= 4 || y >= 4) cleared += destination.Pixel(x, y) == 0;
+// A cleared pixel of a 5-6-5 destination is exactly 0, with error diffusion too: only errors of
+// the row just above reach a row, and they stay below half a step. (Encoding adds the carried
+// errors into the row it is given, so a buffer of zeros used again without clearing would pile
+// them up row after row, in the columns beside the overlap and in the rows below it.)
+TEST(ConvertFilterNone, IntoALargerDestinationTheRestStaysCleared) {
+  const NoneCase cases[] = {{4, 4, 1, 8, 8, 1}, {4, 24, 1, 8, 32, 1}};
+  for (const NoneCase& c : cases) {
+    for (DWORD filter : {DWORD{UT_FILTER_NONE}, DWORD{UT_FILTER_NONE | UT_FILTER_DITHER_DIFFUSION}}) {
+      SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " into " << c.dw << "x" << c.dh << ", filter "
+                                      << std::hex << filter);
+      TestImage source(D3DFMT_A8R8G8B8, 4, c.sw, c.sh);
+      FillPattern(source, 5);
+      TestImage destination(D3DFMT_R5G6B5, 2, c.dw, c.dh);
+      ASSERT_EQ(ConvertImage(destination, source, filter), S_OK);
+      int cleared = 0, outside = 0;
+      for (UINT y = 0; y < c.dh; ++y)
+        for (UINT x = 0; x < c.dw; ++x) {
+          if (x < c.sw && y < c.sh) continue;
+          ++outside;
+          cleared += destination.Pixel(x, y) == 0;
+        }
+      EXPECT_EQ(cleared, outside);
     }
-  EXPECT_EQ(cleared, 48);
+  }
 }
 
 struct PointCase {
