@@ -22,7 +22,13 @@ struct SyntheticImage {
   std::vector<std::vector<uint8_t>> levelPixel = {{0x10, 0x20, 0x30, 0xFF}};
   bool hasPalette = false;
   std::array<PALETTEENTRY, 256> palette{};
+  // Instead of the solid blocks: 32-bit texels that change with x, y and the face (below).
+  bool patterned = false;
 };
+
+// The bytes of level `level` of face `face`, rows packed: solid blocks of `levelPixel`, or
+// for a patterned image B = 40x + 7 face, G = 40y, R = (13xy + 29 face) mod 256, A = 0xFF.
+std::vector<uint8_t> SyntheticLevelBytes(const SyntheticImage& image, UINT face, UINT level);
 
 // Puts the synthetic reader in front of the library's readers for the object's life; the bytes
 // of SyntheticFile() decode to `image`.

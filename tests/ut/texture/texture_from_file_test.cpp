@@ -416,6 +416,59 @@ TEST_F(TextureFromFile, CubeAndVolumeKinds) {
   }
 }
 
+// The rows of a lockable 32-bit surface, packed.
+std::vector<uint8_t> SurfaceBytes(IDirect3DSurface9* surface) {
+  D3DSURFACE_DESC desc = {};
+  D3DLOCKED_RECT locked = {};
+  if (surface->GetDesc(&desc) != D3D_OK || surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) return {};
+  std::vector<uint8_t> bytes(size_t{desc.Width} * desc.Height * 4);
+  for (UINT y = 0; y < desc.Height; ++y)
+    std::memcpy(bytes.data() + size_t{y} * desc.Width * 4, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
+                size_t{desc.Width} * 4);
+  surface->UnlockRect();
+  return bytes;
+}
+
+// A cube's faces are resampled mirrored at their edges: each face of 6x6 texels goes into its
+// 8x8 level 0 with the default filter and UT_FILTER_MIRROR, not wrapping round to its opposite
+// edge.
+TEST_F(TextureFromFile, CubeFacesAreResampledMirroredAtTheirEdges) {
+  SyntheticImage image;
+  image.faces = 6;
+  image.width = image.height = 6;
+  image.resourceType = D3DRTYPE_CUBETEXTURE;
+  image.patterned = true;
+  const ScopedSyntheticReader reader(image);
+  ComPtr<IDirect3DCubeTexture9> cube;
+  ASSERT_EQ(UtCreateCubeTextureFromFileInMemory(device(), SyntheticFile().data(),
+                                                static_cast<UINT>(SyntheticFile().size()), cube.GetAddressOf()),
+            S_OK);
+  D3DSURFACE_DESC desc = {};
+  ASSERT_EQ(cube->GetLevelDesc(0, &desc), D3D_OK);
+  ASSERT_EQ(desc.Width, 8u);
+  ASSERT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+  for (UINT face = 0; face < 6; ++face) {
+    const std::vector<uint8_t> file = SyntheticLevelBytes(image, face, 0);
+    // The face resampled on its own, as the surface loader does it with `filter`.
+    const auto resampled = [&](DWORD filter) {
+      ComPtr<IDirect3DSurface9> surface;
+      const RECT whole = {0, 0, 6, 6};
+      EXPECT_EQ(device()->CreateOffscreenPlainSurface(8, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                      surface.GetAddressOf(), nullptr),
+                D3D_OK);
+      EXPECT_EQ(UtLoadSurfaceFromMemory(surface.Get(), nullptr, nullptr, file.data(), D3DFMT_X8R8G8B8, 6 * 4, nullptr,
+                                        &whole, filter, 0),
+                S_OK);
+      return SurfaceBytes(surface.Get());
+    };
+    ComPtr<IDirect3DSurface9> level;
+    ASSERT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, level.GetAddressOf()), D3D_OK);
+    const std::vector<uint8_t> got = SurfaceBytes(level.Get());
+    EXPECT_EQ(got, resampled(UT_FILTER_TRIANGLE | UT_FILTER_DITHER | UT_FILTER_MIRROR)) << "face " << face;
+    EXPECT_NE(got, resampled(UT_FILTER_TRIANGLE | UT_FILTER_DITHER)) << "face " << face << ": wrapping looks the same";
+  }
+}
+
 // Creates a texture of `kind` from the synthetic file with the defaults and `pool`.
 HRESULT CreateKind(IDirect3DDevice9* device, D3DRESOURCETYPE kind, D3DPOOL pool,
                    IDirect3DBaseTexture9** texture) {
