@@ -144,3 +144,68 @@ TEST(ConvertMemoryFailure, ThreeDimensionalTentTakesOverFromTheTwoDimensionalOne
 }
 
 }  // namespace
+
+namespace {
+
+// The block codec's own buffers (the decoded block row, the row table, a staging buffer) can
+// each fail: the call that needed it returns E_OUTOFMEMORY and leaves the codec usable, so the
+// same call succeeds once memory is back and the blocks come out as without the failure.
+TEST(ConvertMemoryFailure, BlockCodecBuffers) {
+  constexpr UINT kWidth = 12, kHeight = 8, kPitch = kWidth / 4 * 16;
+  std::vector<UtColor> row(kWidth);
+  auto pixel = [](UINT x, UINT y) { return UtColor(x / 11.0f, y / 7.0f, 0.5f, (x + y) / 18.0f); };
+  std::vector<uint8_t> expected(kPitch * kHeight / 4);
+  {
+    PixelBlockDesc desc{};
+    desc.bits = expected.data();
+    desc.format = D3DFMT_DXT5;
+    desc.rowPitch = kPitch;
+    desc.extent = D3DBOX{0, 0, kWidth, kHeight, 0, 1};
+    desc.region = desc.extent;
+    std::unique_ptr<PixelCodec> codec = CreatePixelCodec(desc);
+    for (UINT y = 0; y < kHeight; ++y) {
+      for (UINT x = 0; x < kWidth; ++x) row[x] = pixel(x, y);
+      ASSERT_EQ(codec->EncodeRow(y, 0, row.data()), S_OK);
+    }
+  }
+  int totalFailures = 0;
+  for (long n = 1; n <= 6; ++n) {
+    std::vector<uint8_t> blocks(expected.size());
+    PixelBlockDesc desc{};
+    desc.bits = blocks.data();
+    desc.format = D3DFMT_DXT5;
+    desc.rowPitch = kPitch;
+    desc.extent = D3DBOX{0, 0, kWidth, kHeight, 0, 1};
+    desc.region = desc.extent;
+    std::unique_ptr<PixelCodec> codec = CreatePixelCodec(desc);
+    ASSERT_TRUE(codec);
+    g_failCountdown = n;
+    int failures = 0;
+    for (UINT y = 0; y < kHeight; ++y) {
+      for (UINT x = 0; x < kWidth; ++x) row[x] = pixel(x, y);
+      HRESULT hr = codec->EncodeRow(y, 0, row.data());
+      if (hr == E_OUTOFMEMORY) {
+        ++failures;
+        for (UINT x = 0; x < kWidth; ++x) row[x] = pixel(x, y);
+        hr = codec->EncodeRow(y, 0, row.data());
+      }
+      ASSERT_EQ(hr, S_OK) << "allocation " << n << " row " << y;
+    }
+    std::vector<UtColor> decoded(kWidth);
+    for (UINT y = 0; y < kHeight; ++y) {
+      HRESULT hr = codec->DecodeRow(y, 0, decoded.data());
+      if (hr == E_OUTOFMEMORY) {
+        ++failures;
+        hr = codec->DecodeRow(y, 0, decoded.data());
+      }
+      ASSERT_EQ(hr, S_OK) << "allocation " << n << " row " << y;
+    }
+    g_failCountdown = 0;
+    EXPECT_LE(failures, 1) << "allocation " << n;
+    EXPECT_EQ(blocks, expected) << "allocation " << n;
+    totalFailures += failures;
+  }
+  EXPECT_EQ(totalFailures, 3) << "the row table, the staging buffer and the decoded block row";
+}
+
+}  // namespace
