@@ -33,7 +33,8 @@ TEST(PlaneFromPoints, NormalisedAndThroughEveryPoint) {
   UtPlaneFromPoints(&out, &a, &c, &b);
   EXPECT_TRUE(NearFloats(out, UtPlane(0, 0, -1, 5), 1.2e-7f));
   const UtVector3 triangles[][3] = {{{1, 2, 3}, {-4, 0.5f, 2}, {3, -3, 7}},
-                                    {{1000, 2000, -500}, {1001, 2000, -500}, {1000, 2000.5f, -499}}};
+                                    {{1000, 2000, -500}, {1001, 2000, -500},
+                                     {1000, 2000.5f, -499}}};
   for (const auto& t : triangles) {
     UtPlaneFromPoints(&out, &t[0], &t[1], &t[2]);
     EXPECT_NEAR(out.a * out.a + out.b * out.b + out.c * out.c, 1.0f, 3e-7f);

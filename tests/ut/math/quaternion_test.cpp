@@ -265,7 +265,9 @@ TEST(QuaternionSquadSetup, ControlPointsAndSignChoice) {
     // The sign choices, made here in double.
     DQ d[4] = {FromUt(p[0]), FromUt(p[1]), FromUt(p[2]), FromUt(p[3])};
     const auto flip = [](DQ from, DQ& q) {
-      if (from.x * q.x + from.y * q.y + from.z * q.z + from.w * q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
+      if (from.x * q.x + from.y * q.y + from.z * q.z + from.w * q.w < 0) {
+        q = {-q.x, -q.y, -q.z, -q.w};
+      }
     };
     flip(d[1], d[0]);
     flip(d[1], d[2]);

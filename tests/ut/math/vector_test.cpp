@@ -136,10 +136,10 @@ TEST(VecSplines, MatchDoubleReferenceAndGlm) {
         EXPECT_NEAR(Floats(h4)[i], gh[i], 4 * hr.e + 1e-30);
         EXPECT_NEAR(Floats(c4)[i], gc[i], 4 * cr.e + 1e-30);
         // The smaller forms compute the same components the same way.
-        if (i < 3) EXPECT_EQ(Bits(Floats(h3)[i]), Bits(Floats(h4)[i]));
-        if (i < 3) EXPECT_EQ(Bits(Floats(c3)[i]), Bits(Floats(c4)[i]));
-        if (i < 2) EXPECT_EQ(Bits(Floats(h2)[i]), Bits(Floats(h4)[i]));
-        if (i < 2) EXPECT_EQ(Bits(Floats(c2)[i]), Bits(Floats(c4)[i]));
+        if (i < 3) { EXPECT_EQ(Bits(Floats(h3)[i]), Bits(Floats(h4)[i])); }
+        if (i < 3) { EXPECT_EQ(Bits(Floats(c3)[i]), Bits(Floats(c4)[i])); }
+        if (i < 2) { EXPECT_EQ(Bits(Floats(h2)[i]), Bits(Floats(h4)[i])); }
+        if (i < 2) { EXPECT_EQ(Bits(Floats(c2)[i]), Bits(Floats(c4)[i])); }
       }
     }
 }
@@ -171,8 +171,8 @@ TEST(VecBaryCentric, MatchesDoubleReferenceAndCorners) {
         const Bounded a = Floats(p[0])[i], b = Floats(p[1])[i], c = Floats(p[2])[i];
         const Bounded want = a + Bounded(f) * (b - a) + Bounded(g) * (c - a);
         EXPECT_TRUE(Within(Floats(o4)[i], want)) << "f " << f << " g " << g << " member " << i;
-        if (i < 3) EXPECT_EQ(Bits(Floats(o3)[i]), Bits(Floats(o4)[i]));
-        if (i < 2) EXPECT_EQ(Bits(Floats(o2)[i]), Bits(Floats(o4)[i]));
+        if (i < 3) { EXPECT_EQ(Bits(Floats(o3)[i]), Bits(Floats(o4)[i])); }
+        if (i < 2) { EXPECT_EQ(Bits(Floats(o2)[i]), Bits(Floats(o4)[i])); }
       }
     }
   // The corners are the points themselves.
@@ -194,7 +194,8 @@ const UtMatrix kMatrices[] = {
              -2e9f, 3e9f, 2),
 };
 const UtVector4 kPoints[] = {
-    {1, 2, 3, 1}, {0, 0, 0, 0}, {-0.75f, 0.1f, 5e-8f, 2}, {1e15f, -2e15f, 3e14f, -1}, {3, -4, 9, 0.5f}};
+    {1, 2, 3, 1},        {0, 0, 0, 0}, {-0.75f, 0.1f, 5e-8f, 2}, {1e15f, -2e15f, 3e14f, -1},
+    {3, -4, 9, 0.5f}};
 
 // w within 2^-23 of 1, where the projective forms leave the point undivided.
 bool NearOne(float w) { return std::fabs(w - 1.0f) <= 1.1920929e-7f; }
@@ -229,8 +230,12 @@ TEST(VecTransform, MatchesDoubleReference) {
         EXPECT_TRUE(Within(Floats(t2)[j], ColumnRef(m, j, v, 2, true), "2D"));
         EXPECT_TRUE(Within(Floats(t3)[j], ColumnRef(m, j, v, 3, true), "3D"));
         EXPECT_TRUE(Within(Floats(t4)[j], ColumnRef(m, j, v, 4, false), "4D"));
-        if (j < 2) EXPECT_TRUE(Within(Floats(n2)[j], ColumnRef(m, j, v, 2, false), "normal 2D"));
-        if (j < 3) EXPECT_TRUE(Within(Floats(n3)[j], ColumnRef(m, j, v, 3, false), "normal 3D"));
+        if (j < 2) {
+          EXPECT_TRUE(Within(Floats(n2)[j], ColumnRef(m, j, v, 2, false), "normal 2D"));
+        }
+        if (j < 3) {
+          EXPECT_TRUE(Within(Floats(n3)[j], ColumnRef(m, j, v, 3, false), "normal 3D"));
+        }
       }
       // The projective forms divide the transformed point by its w, through one reciprocal.
       const Bounded w2 = ColumnRef(m, 3, v, 2, true), w3 = ColumnRef(m, 3, v, 3, true);
@@ -254,7 +259,8 @@ TEST(VecTransformCoord, DividesUnlessWIsWithin2ToMinus23OfOne) {
     float w;
     bool divided;
   } const cases[] = {{1.0f, false}, {0.99999994f, false}, {1.00000012f, false},
-                     {1.00000024f, true}, {0.99999988f, false}, {0.99999976f, true}, {2.0f, true}, {-1.0f, true}};
+                     {1.00000024f, true}, {0.99999988f, false}, {0.99999976f, true},
+                     {2.0f, true},        {-1.0f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "w = " << c.w);
     UtMatrix m(2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 6, 0, 0, 0, 0, c.w);
@@ -322,7 +328,7 @@ void CheckArrayForm(const char* what, Out* (*array)(Out*, UINT, const In*, UINT,
       const size_t rel = b - l.outOffset;
       const bool written = b >= l.outOffset && rel / l.outStride < kN &&
                            rel % l.outStride < sizeof(Out);
-      if (!written) ASSERT_EQ(out[b], 0xCD) << "byte " << b;
+      if (!written) { ASSERT_EQ(out[b], 0xCD) << "byte " << b; }
     }
   }
 
