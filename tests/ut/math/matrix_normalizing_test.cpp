@@ -55,6 +55,28 @@ TEST(MatrixRotationAxis, NormalisesTheAxisAndMatchesGlm) {
   }
 }
 
+TEST(MatrixRotationAxis, MatchesDoubleReference) {
+  // Each entry as the table's formula over the normalised axis, sine and cosine rounded once.
+  const UtVector3 axes[] = {{0.6f, 0, 0.8f}, {1, -2, 0.5f}, {1e-3f, 2e-3f, 2e-3f}, {5e18f, 0, 0}};
+  for (const UtVector3& axis : axes)
+    for (float a : {0.25f, -2.0f, 3.0f}) {
+      UtMatrix out;
+      UtMatrixRotationAxis(&out, &axis, a);
+      UtVector3 u;
+      UtVec3Normalize(&u, &axis);
+      const Bounded x = u.x, y = u.y, z = u.z, s = Sin(Bounded(a)), c = Cos(Bounded(a));
+      const Bounded t = Bounded(1) - c;
+      const Bounded want[3][3] = {{t * x * x + c, t * x * y + z * s, t * x * z - y * s},
+                                  {t * x * y - z * s, t * y * y + c, t * y * z + x * s},
+                                  {t * x * z + y * s, t * y * z - x * s, t * z * z + c}};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          EXPECT_TRUE(Within(out(i, j), want[i][j])) << DescribeFloats(axis) << " " << i << j;
+      EXPECT_EQ(out._44, 1);
+      EXPECT_EQ(out._41, 0);
+    }
+}
+
 TEST(MatrixRotationYawPitchRoll, RollThenPitchThenYawAsGlm) {
   const float angles[][3] = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f},
                              {0.3f, -1.2f, 2.5f}, {-3, 1.5f, 0.1f}, {6.5f, -4, 10}};
@@ -129,6 +151,32 @@ TEST(MatrixReflect, NormalisesThePlaneAndIsItsOwnInverse) {
     EXPECT_FLOAT_EQ(out._43, -2 * n.c * n.d);
     EXPECT_EQ(out._14, 0);
     EXPECT_EQ(out._44, 1);
+  }
+}
+
+TEST(MatrixShadowAndReflect, MatchDoubleReference) {
+  const UtPlane planes[] = {{0.3f, -0.5f, 0.8f, 1.5f}, {3, 0, 4, -10}, {1e-3f, 2e-3f, 0, 5},
+                            {2e15f, -1e15f, 2e15f, 3e15f}};
+  const UtVector4 lights[] = {{1, 4, -2, 0}, {0.5f, 10, 3, 1}, {1e6f, -2e6f, 5e5f, 1}};
+  for (const UtPlane& plane : planes) {
+    UtPlane n;
+    UtPlaneNormalize(&n, &plane);
+    const Bounded p[4] = {n.a, n.b, n.c, n.d};
+    UtMatrix out;
+    UtMatrixReflect(&out, &plane);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_TRUE(Within(out(i, j), Bounded(i == j ? 1 : 0) - Bounded(2) * p[i] * p[j]))
+            << "reflect " << DescribeFloats(plane) << " " << i << j;
+    for (const UtVector4& l : lights) {
+      UtMatrixShadow(&out, &l, &plane);
+      const Bounded lj[4] = {l.x, l.y, l.z, l.w};
+      const Bounded dot = p[0] * lj[0] + p[1] * lj[1] + p[2] * lj[2] + p[3] * lj[3];
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+          EXPECT_TRUE(Within(out(i, j), (i == j ? dot : Bounded(0)) - p[i] * lj[j]))
+              << "shadow " << DescribeFloats(plane) << DescribeFloats(l) << " " << i << j;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Quaternions: product, inverse, logarithm and exponential, conversions to and from axes, angles
 // and matrices, and the spherical interpolations, against double references and GLM.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -195,6 +196,45 @@ TEST(QuaternionSlerp, MatchesGlmAndHalvesTheAngle) {
   UtQuaternion half;
   UtQuaternionSlerp(&half, &id, &turn, 0.5f);
   EXPECT_TRUE(NearFloats(half, AxisAngle(0, 0, 1, 1), 2e-7f));
+}
+
+// Slerp in double along the same steps: shorter arc, linear when the two nearly coincide.
+UtQuaternion SlerpReference(const UtQuaternion& a, const UtQuaternion& b, double t) {
+  const double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
+  const double sign = d < 0 ? -1 : 1, c = sign * d;
+  double k1 = 1 - t, k2 = t;
+  if (1 - c > 1.1920929e-7) {
+    const double omega = std::acos(std::min(c, 1.0)), s = std::sin(omega);
+    k1 = std::sin((1 - t) * omega) / s;
+    k2 = std::sin(t * omega) / s;
+  }
+  k2 *= sign;
+  return UtQuaternion(float(k1 * a.x + k2 * b.x), float(k1 * a.y + k2 * b.y),
+                      float(k1 * a.z + k2 * b.z), float(k1 * a.w + k2 * b.w));
+}
+
+TEST(QuaternionSlerp, MatchesDoubleReference) {
+  const UtQuaternion q = AxisAngle(0.3f, -0.5f, 0.8f, 1.2f);
+  // Ordinary pairs, opposite hemispheres, nearly equal (just outside and inside the linear
+  // range), a quarter turn apart, unnormalised and zero.
+  const UtQuaternion pairs[][2] = {
+      {q, AxisAngle(-1, 0.2f, 0.4f, 2.5f)},
+      {q, -AxisAngle(1, 1, 0, 0.7f)},
+      {{0, 0, 0, 1}, {0, 0, 0.001f, 0.9999995f}},
+      {{0, 0, 0, 1}, {0, 0, 0.0002f, 0.99999998f}},
+      {{0, 0, 0, 1}, {0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}},
+      {{1, 2, 3, 4}, {-2, 0.5f, 1, 3}},
+      {{0, 0, 0, 0}, q},
+  };
+  for (const auto& p : pairs)
+    for (float t : {0.0f, 0.2f, 0.5f, 0.75f, 1.0f, -0.5f, 1.5f}) {
+      UtQuaternion out;
+      UtQuaternionSlerp(&out, &p[0], &p[1], t);
+      const float scale = 1 + std::sqrt(UtQuaternionDot(&p[0], &p[0])) +
+                          std::sqrt(UtQuaternionDot(&p[1], &p[1]));
+      EXPECT_TRUE(NearFloats(out, SlerpReference(p[0], p[1], t), 2e-6f * scale))
+          << DescribeFloats(p[0]) << " to " << DescribeFloats(p[1]) << " at " << t;
+    }
 }
 
 TEST(QuaternionSquad, EndPointsAndTheComposedSlerps) {
