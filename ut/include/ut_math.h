@@ -235,6 +235,21 @@ UtMatrix* UtMatrixOrthoOffCenterLH(UtMatrix* out, float l, float r, float b, flo
 UtMatrix* UtMatrixOrthoOffCenterRH(UtMatrix* out, float l, float r, float b, float t, float zn,
                                    float zf);
 
+// Matrices that normalise their input first. The axis, the plane and the view vectors go through
+// the normalisation rule (see Vectors below), so degenerate ones become zero vectors.
+UtMatrix* UtMatrixRotationAxis(UtMatrix* out, const UtVector3* axis, float angle);
+// Roll about z first, then pitch about x, then yaw about y.
+UtMatrix* UtMatrixRotationYawPitchRoll(UtMatrix* out, float yaw, float pitch, float roll);
+UtMatrix* UtMatrixLookAtLH(UtMatrix* out, const UtVector3* eye, const UtVector3* at,
+                           const UtVector3* up);
+UtMatrix* UtMatrixLookAtRH(UtMatrix* out, const UtVector3* eye, const UtVector3* at,
+                           const UtVector3* up);
+// Flattens geometry onto the plane as seen from light (w = 0 directional, 1 a point light).
+UtMatrix* UtMatrixShadow(UtMatrix* out, const UtVector4* light, const UtPlane* plane);
+UtMatrix* UtMatrixReflect(UtMatrix* out, const UtPlane* plane);
+
+#include "ut_math_vector.h"
+
 // ---------------------------------------------------------------------------------------------
 // Half precision.
 //

@@ -33,3 +33,9 @@ UtMatrix* GenericMatrixAffineTransformation(UtMatrix* out, float scaling,
 UtMatrix* GenericMatrixAffineTransformation2D(UtMatrix* out, float scaling,
                                               const UtVector2* rotationCentre, float rotation,
                                               const UtVector2* translation);
+
+// Matrices that normalise their input first.
+UtMatrix* GenericMatrixRotationAxis(UtMatrix* out, const UtVector3* axis, float angle);
+UtMatrix* GenericMatrixRotationYawPitchRoll(UtMatrix* out, float yaw, float pitch, float roll);
+UtMatrix* GenericMatrixShadow(UtMatrix* out, const UtVector4* light, const UtPlane* plane);
+UtMatrix* GenericMatrixReflect(UtMatrix* out, const UtPlane* plane);
