@@ -1,5 +1,6 @@
 // Matrix product, transposed product, transpose, determinant, inverse and the elementary
-// transforms.
+// transforms, in their generic forms (the processor-specific forms are compared with these by
+// their own tests).
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "math_test_util.h"
+#include "ut/math/matrix_generic.h"
 
 namespace {
 
@@ -68,13 +70,13 @@ std::vector<UtMatrix> WellConditioned(unsigned count) {
 
 TEST(MatrixMultiply, IntegerProductIsExact) {
   UtMatrix out;
-  EXPECT_EQ(UtMatrixMultiply(&out, &kA, &kB), &out);
+  EXPECT_EQ(GenericMatrixMultiply(&out, &kA, &kB), &out);
   EXPECT_TRUE(SameBits(out, ReferenceProduct(kA, kB)));
   // Applying m1 first: the translation of m2 is added after m1's scaling.
   UtMatrix s, t;
-  UtMatrixScaling(&s, 2, 3, 4);
-  UtMatrixTranslation(&t, 1, 1, 1);
-  UtMatrixMultiply(&out, &s, &t);
+  GenericMatrixScaling(&s, 2, 3, 4);
+  GenericMatrixTranslation(&t, 1, 1, 1);
+  GenericMatrixMultiply(&out, &s, &t);
   const Point4 p = TransformPoint(out, 1, 1, 1);
   EXPECT_EQ(p.x, 3);
   EXPECT_EQ(p.y, 4);
@@ -87,7 +89,7 @@ TEST(MatrixMultiply, SumsEachEntryLeftToRight) {
   const UtMatrix m1(1e8f, 1, -1e8f, 1, 1, 1e8f, 1, -1e8f, -1e8f, 1, 1e8f, 1, 1, -1e8f, 1, 1e8f);
   const UtMatrix ones(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
   UtMatrix out;
-  UtMatrixMultiply(&out, &m1, &ones);
+  GenericMatrixMultiply(&out, &m1, &ones);
   const UtMatrix want(1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0);
   EXPECT_TRUE(SameBits(out, want));
 }
@@ -96,38 +98,38 @@ TEST(MatrixMultiply, OutputMayBeEitherInput) {
   for (const UtMatrix& a : WellConditioned(4)) {
     const UtMatrix b = Transposed(a) * 0.37f;
     UtMatrix want, wantSquare;
-    UtMatrixMultiply(&want, &a, &b);
-    UtMatrixMultiply(&wantSquare, &a, &a);
+    GenericMatrixMultiply(&want, &a, &b);
+    GenericMatrixMultiply(&wantSquare, &a, &a);
 
     UtMatrix first = a, second = b, both = a;
-    EXPECT_EQ(UtMatrixMultiply(&first, &first, &b), &first);
+    EXPECT_EQ(GenericMatrixMultiply(&first, &first, &b), &first);
     EXPECT_TRUE(SameBits(first, want)) << "out is m1";
-    EXPECT_EQ(UtMatrixMultiply(&second, &a, &second), &second);
+    EXPECT_EQ(GenericMatrixMultiply(&second, &a, &second), &second);
     EXPECT_TRUE(SameBits(second, want)) << "out is m2";
-    UtMatrixMultiply(&both, &both, &both);
+    GenericMatrixMultiply(&both, &both, &both);
     EXPECT_TRUE(SameBits(both, wantSquare)) << "out is m1 and m2";
   }
 }
 
 TEST(MatrixMultiplyTranspose, IsTheTransposedProductAlsoInPlace) {
   UtMatrix out;
-  EXPECT_EQ(UtMatrixMultiplyTranspose(&out, &kA, &kB), &out);
+  EXPECT_EQ(GenericMatrixMultiplyTranspose(&out, &kA, &kB), &out);
   EXPECT_TRUE(SameBits(out, Transposed(ReferenceProduct(kA, kB))));
 
   UtMatrix first = kA, second = kB;
-  UtMatrixMultiplyTranspose(&first, &first, &kB);
+  GenericMatrixMultiplyTranspose(&first, &first, &kB);
   EXPECT_TRUE(SameBits(first, out)) << "out is m1";
-  UtMatrixMultiplyTranspose(&second, &kA, &second);
+  GenericMatrixMultiplyTranspose(&second, &kA, &second);
   EXPECT_TRUE(SameBits(second, out)) << "out is m2";
 }
 
 TEST(MatrixTranspose, OutOfPlaceAndInPlace) {
   UtMatrix out;
-  EXPECT_EQ(UtMatrixTranspose(&out, &kA), &out);
+  EXPECT_EQ(GenericMatrixTranspose(&out, &kA), &out);
   const UtMatrix want(2, 5, 9, 10, -1, 6, 0, 14, 3, -7, 11, -6, 4, 8, 1, 17);
   EXPECT_TRUE(SameBits(out, want));
   UtMatrix m = kA;
-  EXPECT_EQ(UtMatrixTranspose(&m, &m), &m);
+  EXPECT_EQ(GenericMatrixTranspose(&m, &m), &m);
   EXPECT_TRUE(SameBits(m, want));
 }
 
@@ -148,24 +150,24 @@ TEST(MatrixDeterminant, KnownMatrices) {
       {"zero column", UtMatrix(1, 2, 0, 4, 5, 6, 0, 8, 9, 1, 0, 3, 4, 5, 0, 7), 0},
   };
   ASSERT_NE(ReferenceDeterminant(kA), 0.0);
-  for (const DeterminantCase& c : cases) EXPECT_EQ(UtMatrixDeterminant(&c.m), c.want) << c.what;
+  for (const DeterminantCase& c : cases) EXPECT_EQ(GenericMatrixDeterminant(&c.m), c.want) << c.what;
 }
 
 TEST(MatrixInverse, ExactInverses) {
   const UtMatrix diag(2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0.5f);
   UtMatrix out;
   float det = 0;
-  EXPECT_EQ(UtMatrixInverse(&out, &det, &diag), &out);
+  EXPECT_EQ(GenericMatrixInverse(&out, &det, &diag), &out);
   EXPECT_EQ(det, 32.0f);
   // Zero cofactors may carry either sign, so compare values.
   EXPECT_TRUE(Near(out, UtMatrix(0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, 0, 0, 0, 2), 0));
 
   // A translation inverts to the opposite translation.
   UtMatrix t;
-  UtMatrixTranslation(&t, 1, -2, 4);
-  ASSERT_EQ(UtMatrixInverse(&out, nullptr, &t), &out);
+  GenericMatrixTranslation(&t, 1, -2, 4);
+  ASSERT_EQ(GenericMatrixInverse(&out, nullptr, &t), &out);
   UtMatrix want;
-  UtMatrixTranslation(&want, -1, 2, -4);
+  GenericMatrixTranslation(&want, -1, 2, -4);
   EXPECT_TRUE(Near(out, want, 0.0f));
 }
 
@@ -173,7 +175,7 @@ TEST(MatrixInverse, TimesMatrixIsIdentityWithinBound) {
   for (const UtMatrix& m : WellConditioned(50)) {
     UtMatrix inv;
     float det = 0;
-    ASSERT_EQ(UtMatrixInverse(&inv, &det, &m), &inv) << Describe(m);
+    ASSERT_EQ(GenericMatrixInverse(&inv, &det, &m), &inv) << Describe(m);
     EXPECT_NEAR(det, ReferenceDeterminant(m), 1e-5 * std::fabs(ReferenceDeterminant(m)));
     EXPECT_TRUE(Near(m * inv, kIdentity, 2e-6f)) << "m * inverse(m) for\n" << Describe(m);
     EXPECT_TRUE(Near(inv * m, kIdentity, 2e-6f)) << "inverse(m) * m for\n" << Describe(m);
@@ -183,8 +185,8 @@ TEST(MatrixInverse, TimesMatrixIsIdentityWithinBound) {
 TEST(MatrixInverse, InPlaceMatchesOutOfPlace) {
   for (const UtMatrix& m : WellConditioned(3)) {
     UtMatrix want, in = m;
-    UtMatrixInverse(&want, nullptr, &m);
-    EXPECT_EQ(UtMatrixInverse(&in, nullptr, &in), &in);
+    GenericMatrixInverse(&want, nullptr, &m);
+    EXPECT_EQ(GenericMatrixInverse(&in, nullptr, &in), &in);
     EXPECT_TRUE(SameBits(in, want));
   }
 }
@@ -212,29 +214,29 @@ TEST(MatrixInverse, FailsLeavingOutputUntouchedAndStoresDeterminant) {
   for (const SingularCase& c : cases) {
     UtMatrix out = sentinel;
     float det = 77.0f;
-    EXPECT_EQ(UtMatrixInverse(&out, &det, &c.m), nullptr) << c.what;
+    EXPECT_EQ(GenericMatrixInverse(&out, &det, &c.m), nullptr) << c.what;
     EXPECT_TRUE(SameBits(out, sentinel)) << c.what;
     if (std::isnan(c.wantDet))
       EXPECT_TRUE(std::isnan(det)) << c.what;
     else
       EXPECT_EQ(det, c.wantDet) << c.what;
 
-    EXPECT_EQ(UtMatrixInverse(&out, nullptr, &c.m), nullptr) << c.what << ", no determinant";
+    EXPECT_EQ(GenericMatrixInverse(&out, nullptr, &c.m), nullptr) << c.what << ", no determinant";
     EXPECT_TRUE(SameBits(out, sentinel)) << c.what << ", no determinant";
 
     UtMatrix self = c.m;
-    EXPECT_EQ(UtMatrixInverse(&self, nullptr, &self), nullptr) << c.what << ", in place";
+    EXPECT_EQ(GenericMatrixInverse(&self, nullptr, &self), nullptr) << c.what << ", in place";
     EXPECT_TRUE(SameBits(self, c.m)) << c.what << ", in place";
   }
 }
 
 TEST(MatrixElementary, ScalingAndTranslation) {
   UtMatrix out;
-  EXPECT_EQ(UtMatrixScaling(&out, 2, -3, 0.5f), &out);
+  EXPECT_EQ(GenericMatrixScaling(&out, 2, -3, 0.5f), &out);
   EXPECT_TRUE(SameBits(out, UtMatrix(2, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1)));
-  EXPECT_EQ(UtMatrixTranslation(&out, 0, 0, 5), &out);
+  EXPECT_EQ(GenericMatrixTranslation(&out, 0, 0, 5), &out);
   EXPECT_TRUE(SameBits(out, UtMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1)));
-  UtMatrixTranslation(&out, -1.5f, 2, 3);
+  GenericMatrixTranslation(&out, -1.5f, 2, 3);
   const Point4 p = TransformPoint(out, 1, 1, 1);
   EXPECT_EQ(p.x, -0.5);
   EXPECT_EQ(p.y, 3);
@@ -280,9 +282,9 @@ TEST(MatrixElementary, RotationMembersShareOneSineAndCosine) {
   const float a = 0.7f;
   const double s = std::sin(double(a)), c = std::cos(double(a));
   UtMatrix x, y, z;
-  UtMatrixRotationX(&x, a);
-  UtMatrixRotationY(&y, a);
-  UtMatrixRotationZ(&z, a);
+  GenericMatrixRotationX(&x, a);
+  GenericMatrixRotationY(&y, a);
+  GenericMatrixRotationZ(&z, a);
   const float sx = x._23, cx = x._22;
   EXPECT_TRUE(SameBits(x, UtMatrix(1, 0, 0, 0, 0, cx, sx, 0, 0, -sx, cx, 0, 0, 0, 0, 1)));
   EXPECT_TRUE(SameBits(y, UtMatrix(cx, 0, -sx, 0, 0, 1, 0, 0, sx, 0, cx, 0, 0, 0, 0, 1)));
@@ -295,12 +297,12 @@ TEST(MatrixElementary, RotationMembersShareOneSineAndCosine) {
 TEST(MatrixRotationQuaternion, UsesTheQuaternionAsGiven) {
   UtMatrix out;
   const UtQuaternion identity(0, 0, 0, 1);
-  EXPECT_EQ(UtMatrixRotationQuaternion(&out, &identity), &out);
+  EXPECT_EQ(GenericMatrixRotationQuaternion(&out, &identity), &out);
   EXPECT_TRUE(SameBits(out, kIdentity));
 
   // Not normalised: the formula applies to the raw components.
   const UtQuaternion q(1, 2, 3, 4);
-  UtMatrixRotationQuaternion(&out, &q);
+  GenericMatrixRotationQuaternion(&out, &q);
   EXPECT_TRUE(SameBits(out, UtMatrix(-25, 28, -10, 0, -20, -19, 20, 0, 22, 4, -9, 0, 0, 0, 0, 1)));
 }
 
@@ -316,7 +318,7 @@ TEST(MatrixRotationQuaternion, UnitQuaternionMatchesAxisRotation) {
                {"about z", UtQuaternion(0, 0, s, c), UtMatrixRotationZ}};
   for (const auto& k : cases) {
     UtMatrix fromQ, fromAngle;
-    UtMatrixRotationQuaternion(&fromQ, &k.q);
+    GenericMatrixRotationQuaternion(&fromQ, &k.q);
     k.rotate(&fromAngle, a);
     EXPECT_TRUE(Near(fromQ, fromAngle, 3e-7f)) << k.what;
   }
