@@ -1,6 +1,7 @@
 // The skinning and N-patch kernels through their entry points: the weight stream, the copy of
 // the rest of each vertex, the channel pointers, the patch's corners, edges and plane, and the
 // refusal of arguments beyond the kernels' limits.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "math_test_util.h"
 #include "ut/math/psgp_kernels.h"
+#include "ut/math/psgp_kernels_sse.h"
 
 namespace {
 
@@ -313,5 +315,97 @@ TEST(NPatch, CountZeroAndVerticesOutsideTheLimitsWriteNothing) {
   EXPECT_NEAR(out[67], 0.25f * 3 + 0.25f * 1 + 0.5f * 2, 1e-6f);
   EXPECT_EQ(out[68], -7.0f);
 }
+
+
+// ----- the SSE forms against the generic ones ----------------------------------------------------
+
+#if defined(__SSE2__)
+
+// got within 1e-5 of want relative to want's size (at least 1): the refined reciprocal's error
+// (about 2.5e-6) and the reordered sums, never a wrong bone, lane or channel.
+::testing::AssertionResult CloseTo(const float* got, const float* want, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const double bound = 1e-5 * std::max(1.0, std::fabs(double(want[i])));
+    if (!(std::fabs(double(got[i]) - want[i]) <= bound))
+      return ::testing::AssertionFailure() << "float " << i << ": got " << got[i] << ", want "
+                                           << want[i];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Vertices of 11 words (44 bytes, so every second vertex sits off a 16-byte boundary): position,
+// a normal at word 3, a tangent at word 6, two words of rest. Both forms skin the same input.
+TEST(SkinnedMeshSse, AgreesWithTheGenericForm) {
+  constexpr unsigned kWords = 11, kVertices = 5;
+  std::vector<float> src(kWords * kVertices);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = std::sin(float(i) * 0.7f) * 3.0f;
+  UtMatrix bones[3];
+  UtMatrixRotationY(&bones[0], 0.4f);
+  bones[0]._41 = 5;
+  bones[1] = UtMatrix(2, -1, 0.5f, 0.01f, 0.3f, 1.5f, 0, -0.02f, 0, 0.25f, 3, 0.03f, 1, 2, 3, 1.3f);
+  UtMatrixScaling(&bones[2], -1, 2, 0.5f);
+  UtMatrix normalBones[3];
+  for (int i = 0; i < 3; ++i) UtMatrixTranspose(&normalBones[i], &bones[i]);
+  // Runs: two bones, one bone, none, three bones with weights not adding to 1, a NaN end.
+  const float weights[] = {0.25f, 2.75f, -1, 3.0f, -1, -1, 0.5f, 2.5f, 4.25f, -1, 5.0f, kNaN};
+  for (const UtMatrix* normalMatrices : {static_cast<const UtMatrix*>(nullptr), static_cast<const UtMatrix*>(normalBones)}) {
+    for (const BOOL copyFirst : {TRUE, FALSE}) {
+      std::vector<float> want(src.size(), -9.0f), got(src.size(), -9.0f);
+      auto run = [&](auto kernel, std::vector<float>& dst) {
+        const UtVector3* srcNormals[2] = {reinterpret_cast<const UtVector3*>(&src[3]),
+                                          reinterpret_cast<const UtVector3*>(&src[6])};
+        UtVector3* dstNormals[2] = {reinterpret_cast<UtVector3*>(&dst[3]),
+                                    reinterpret_cast<UtVector3*>(&dst[6])};
+        kernel(bones, normalMatrices, src.data(), dst.data(), kVertices, kWords * 4, srcNormals,
+               dstNormals, 2, 36, weights, copyFirst);
+      };
+      run(GenericPsgpUpdateSkinnedMesh, want);
+      run(SsePsgpUpdateSkinnedMesh, got);
+      EXPECT_TRUE(CloseTo(got.data(), want.data(), got.size()))
+          << (normalMatrices ? "normal matrices" : "bone matrices") << ", copyFirst " << copyFirst;
+    }
+  }
+}
+
+TEST(SkinnedMeshSse, RefusesWhatTheGenericFormRefuses) {
+  std::vector<float> src(16, 1.0f), dst(16, -9.0f);
+  const UtVector3* srcNormal = reinterpret_cast<const UtVector3*>(&src[3]);
+  UtVector3* dstNormal = reinterpret_cast<UtVector3*>(&dst[3]);
+  const float weights[] = {1.0f, -1};
+  UtMatrix identity;
+  UtMatrixIdentity(&identity);
+  SsePsgpUpdateSkinnedMesh(&identity, nullptr, src.data(), dst.data(), 1, 32, &srcNormal,
+                           &dstNormal, 1, 40, weights, TRUE);
+  for (float f : dst) ASSERT_EQ(f, -9.0f);
+  EXPECT_EQ(srcNormal, reinterpret_cast<const UtVector3*>(&src[3]));
+}
+
+// Vertex sizes around the four-word groups of the extra words, at edge and interior points.
+TEST(NPatchSse, AgreesWithTheGenericForm) {
+  std::vector<float> a(68), b(68), c(68);
+  for (int k = 0; k < 68; ++k) {
+    a[k] = std::cos(float(k)) * 2;
+    b[k] = float(k) * 0.25f - 3;
+    c[k] = std::sin(float(k) * 1.3f) + 1;
+  }
+  const UtVector3 normals[3] = {{0.6f, 0, 0.8f}, {0, 1, 0}, {-0.48f, 0.6f, 0.64f}};
+  const float params[] = {0, 1, 0, 0, 1, 0, 0.2f, 0.3f, 1.0f / 3, 1.0f / 3, 0.05f, 0.9f, 0.5f, 0.5f};
+  const unsigned count = sizeof params / sizeof params[0] / 2;
+  for (const unsigned words : {3u, 4u, 6u, 7u, 8u, 11u, 68u}) {
+    std::vector<float> want(count * words + 4, -9.0f), got(count * words + 4, -9.0f);
+    EXPECT_EQ(GenericPsgpTessellateNPatch(normals, params, count, want.data(), a.data(),
+                                          b.data(), c.data(), words),
+              count);
+    EXPECT_EQ(SsePsgpTessellateNPatch(normals, params, count, got.data(), a.data(), b.data(),
+                                      c.data(), words),
+              count);
+    EXPECT_TRUE(CloseTo(got.data(), want.data(), got.size())) << words << " words";
+  }
+  float out[4] = {-9, -9, -9, -9};
+  EXPECT_EQ(SsePsgpTessellateNPatch(normals, params, 1, out, a.data(), b.data(), c.data(), 69),
+            0u);
+  EXPECT_EQ(out[0], -9.0f);
+}
+#endif
 
 }  // namespace
