@@ -15,6 +15,65 @@ namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Every form of each kernel runs the same cases: the generic form, the SSE form, and whatever
+// the entry point reaches on this processor.
+struct SkinKernel {
+  const char* name;
+  decltype(&GenericPsgpUpdateSkinnedMesh) run;
+};
+const SkinKernel kSkinKernels[] = {
+    {"generic", GenericPsgpUpdateSkinnedMesh},
+#if defined(__SSE2__)
+    {"SSE", SsePsgpUpdateSkinnedMesh},
+#endif
+    {"entry_point", PsgpUpdateSkinnedMesh},
+};
+struct NPatchKernel {
+  const char* name;
+  decltype(&GenericPsgpTessellateNPatch) run;
+};
+const NPatchKernel kNPatchKernels[] = {
+    {"generic", GenericPsgpTessellateNPatch},
+#if defined(__SSE2__)
+    {"SSE", SsePsgpTessellateNPatch},
+#endif
+    {"entry_point", PsgpTessellateNPatch},
+};
+
+// The kernel of the running case.
+decltype(&GenericPsgpUpdateSkinnedMesh) g_skin = nullptr;
+decltype(&GenericPsgpTessellateNPatch) g_npatch = nullptr;
+
+class SkinnedMesh : public testing::TestWithParam<SkinKernel> {
+ protected:
+  void SetUp() override { g_skin = GetParam().run; }
+};
+INSTANTIATE_TEST_SUITE_P(Forms, SkinnedMesh, testing::ValuesIn(kSkinKernels),
+                         [](const testing::TestParamInfo<SkinKernel>& info) {
+                           return std::string(info.param.name);
+                         });
+
+class NPatch : public testing::TestWithParam<NPatchKernel> {
+ protected:
+  void SetUp() override { g_npatch = GetParam().run; }
+};
+INSTANTIATE_TEST_SUITE_P(Forms, NPatch, testing::ValuesIn(kNPatchKernels),
+                         [](const testing::TestParamInfo<NPatchKernel>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Equal within 1e-5 relative to the wanted size (at least 1): the SSE forms divide through a
+// refined reciprocal estimate.
+::testing::AssertionResult Near3(const UtVector3& got, const UtVector3& want) {
+  const float g[3] = {got.x, got.y, got.z}, w[3] = {want.x, want.y, want.z};
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(double(g[i]) - w[i]) <= 1e-5 * std::max(1.0, std::fabs(double(w[i])))))
+      return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z
+                                           << "), want (" << want.x << ", " << want.y << ", "
+                                           << want.z << ")";
+  return ::testing::AssertionSuccess();
+}
+
 UtMatrix Translation(float x, float y, float z) {
   UtMatrix m;
   UtMatrixTranslation(&m, x, y, z);
@@ -43,7 +102,7 @@ struct SkinRun {
   }
   void Run(const UtMatrix* bones, const UtMatrix* normalBones, const float* weights,
            unsigned channels, unsigned computedBytes, BOOL copyFirst) {
-    PsgpUpdateSkinnedMesh(bones, normalBones, src.data(), dst.data(),
+    g_skin(bones, normalBones, src.data(), dst.data(),
                           static_cast<unsigned>(src.size()), sizeof(Vertex), &srcNormal,
                           &dstNormal, channels, computedBytes, weights, copyFirst);
   }
@@ -67,7 +126,7 @@ struct WeightCase {
   UtVector3 want;
 };
 
-TEST(SkinnedMesh, WeightEntriesNameBoneAndWeightTogether) {
+TEST_P(SkinnedMesh, WeightEntriesNameBoneAndWeightTogether) {
   const WeightCase cases[] = {
       {"5.25: bone 2, weight 1.25", {5.25f, -1}, {0, 0, 125}},
       {"4.0: bone 2, weight 0", {4.0f, -1}, {0, 0, 0}},
@@ -79,20 +138,20 @@ TEST(SkinnedMesh, WeightEntriesNameBoneAndWeightTogether) {
   for (const WeightCase& c : cases) {
     SkinRun s({MakeVertex(0, 0, 0)});
     s.Run(kBones, nullptr, c.run.data(), 0, 12, FALSE);
-    EXPECT_EQ(PositionOf(s.dst[0]), c.want) << c.what;
+    EXPECT_TRUE(Near3(PositionOf(s.dst[0]), c.want)) << c.what;
   }
 }
 
-TEST(SkinnedMesh, EachVertexConsumesItsOwnRunAndTerminator) {
+TEST_P(SkinnedMesh, EachVertexConsumesItsOwnRunAndTerminator) {
   SkinRun s({MakeVertex(0, 0, 0), MakeVertex(0, 0, 0), MakeVertex(0, 0, 0)});
   const float weights[] = {1.0f, -1, kNaN, 3.0f, 5.0f, -2};  // bone 0; nothing; bones 1 and 2
   s.Run(kBones, nullptr, weights, 0, 12, FALSE);
-  EXPECT_EQ(PositionOf(s.dst[0]), UtVector3(1, 0, 0));
-  EXPECT_EQ(PositionOf(s.dst[1]), UtVector3(0, 0, 0));
-  EXPECT_EQ(PositionOf(s.dst[2]), UtVector3(0, 10, 100));
+  EXPECT_TRUE(Near3(PositionOf(s.dst[0]), UtVector3(1, 0, 0)));
+  EXPECT_TRUE(Near3(PositionOf(s.dst[1]), UtVector3(0, 0, 0)));
+  EXPECT_TRUE(Near3(PositionOf(s.dst[2]), UtVector3(0, 10, 100)));
 }
 
-TEST(SkinnedMesh, HalfAndHalfOfTwoIdentitiesKeepsThePosition) {
+TEST_P(SkinnedMesh, HalfAndHalfOfTwoIdentitiesKeepsThePosition) {
   UtMatrix identity[2];
   UtMatrixIdentity(&identity[0]);
   UtMatrixIdentity(&identity[1]);
@@ -100,22 +159,22 @@ TEST(SkinnedMesh, HalfAndHalfOfTwoIdentitiesKeepsThePosition) {
   s.src[0].normal[1] = 0.5f;
   const float weights[] = {0.5f, 2.5f, -1};
   s.Run(identity, nullptr, weights, 1, 28, FALSE);
-  EXPECT_EQ(PositionOf(s.dst[0]), UtVector3(3, -4, 5));
-  EXPECT_EQ(*reinterpret_cast<const UtVector3*>(s.dst[0].normal), UtVector3(0, 0.5f, 0));
+  EXPECT_TRUE(Near3(PositionOf(s.dst[0]), UtVector3(3, -4, 5)));
+  EXPECT_TRUE(Near3(*reinterpret_cast<const UtVector3*>(s.dst[0].normal), UtVector3(0, 0.5f, 0)));
 }
 
 // A w other than 1 divides the blended point: the position goes through the coord transform.
-TEST(SkinnedMesh, PositionsAreDividedByW) {
+TEST_P(SkinnedMesh, PositionsAreDividedByW) {
   UtMatrix bone;
   UtMatrixScaling(&bone, 1, 1, 1);
   bone._44 = 2.0f;
   SkinRun s({MakeVertex(2, 4, 6)});
   const float weights[] = {1.0f, -1};
   s.Run(&bone, nullptr, weights, 0, 12, FALSE);
-  EXPECT_EQ(PositionOf(s.dst[0]), UtVector3(1, 2, 3));
+  EXPECT_TRUE(Near3(PositionOf(s.dst[0]), UtVector3(1, 2, 3)));
 }
 
-TEST(SkinnedMesh, NormalsUseTheNormalMatricesOrElseTheBones) {
+TEST_P(SkinnedMesh, NormalsUseTheNormalMatricesOrElseTheBones) {
   UtMatrix rotate;  // (0, 1, 0) -> (-1, 0, 0), with a translation the normal must not get
   UtMatrixRotationZ(&rotate, 1.57079637f);
   rotate._41 = 50;
@@ -132,13 +191,13 @@ TEST(SkinnedMesh, NormalsUseTheNormalMatricesOrElseTheBones) {
 
   SkinRun byNormals({MakeVertex(0, 0, 0)});
   byNormals.Run(&rotate, &scale, weights, 1, 28, FALSE);
-  EXPECT_EQ(*reinterpret_cast<const UtVector3*>(byNormals.dst[0].normal), UtVector3(0, 3, 0));
-  EXPECT_EQ(PositionOf(byNormals.dst[0]), UtVector3(50, 0, 0));
+  EXPECT_TRUE(Near3(*reinterpret_cast<const UtVector3*>(byNormals.dst[0].normal), UtVector3(0, 3, 0)));
+  EXPECT_TRUE(Near3(PositionOf(byNormals.dst[0]), UtVector3(50, 0, 0)));
 }
 
 // The normal lies inside the copied rest (beyond computedBytes = 12): with copyFirst the blended
 // normal is written over the copy; without, the copy of the source normal comes last and wins.
-TEST(SkinnedMesh, CopyFirstDecidesWhetherResultsOrTheCopyWin) {
+TEST_P(SkinnedMesh, CopyFirstDecidesWhetherResultsOrTheCopyWin) {
   UtMatrix scale;
   UtMatrixScaling(&scale, 2, 2, 2);
   const float weights[] = {1.0f, -1};
@@ -146,7 +205,7 @@ TEST(SkinnedMesh, CopyFirstDecidesWhetherResultsOrTheCopyWin) {
     SkinRun s({MakeVertex(1, 2, 3)});
     s.Run(&scale, nullptr, weights, 1, 12, copyFirst);
     const Vertex& d = s.dst[0];
-    EXPECT_EQ(PositionOf(d), UtVector3(2, 4, 6)) << copyFirst;
+    EXPECT_TRUE(Near3(PositionOf(d), UtVector3(2, 4, 6))) << copyFirst;
     EXPECT_EQ(d.pad, 7.0f) << copyFirst;
     EXPECT_EQ(d.tail, 9.0f) << copyFirst;
     EXPECT_EQ(d.normal[1], copyFirst ? 2.0f : 1.0f) << copyFirst;
@@ -154,7 +213,7 @@ TEST(SkinnedMesh, CopyFirstDecidesWhetherResultsOrTheCopyWin) {
 }
 
 // The bytes between the position and computedBytes are the caller's: neither written nor copied.
-TEST(SkinnedMesh, ComputedBytesBeyondThePositionAreLeftAlone) {
+TEST_P(SkinnedMesh, ComputedBytesBeyondThePositionAreLeftAlone) {
   const float weights[] = {1.0f, -1};
   UtMatrix identity;
   UtMatrixIdentity(&identity);
@@ -166,7 +225,7 @@ TEST(SkinnedMesh, ComputedBytesBeyondThePositionAreLeftAlone) {
   EXPECT_EQ(s.dst[0].tail, 9.0f);
 }
 
-TEST(SkinnedMesh, ChannelPointersEndOneStridePastTheLastVertex) {
+TEST_P(SkinnedMesh, ChannelPointersEndOneStridePastTheLastVertex) {
   UtMatrix identity;
   UtMatrixIdentity(&identity);
   const float weights[] = {1.0f, -1, 1.0f, -1, 1.0f, -1, 1.0f, -1};
@@ -175,34 +234,34 @@ TEST(SkinnedMesh, ChannelPointersEndOneStridePastTheLastVertex) {
   const UtVector3* srcNormals[2] = {s.srcNormal,
                                     reinterpret_cast<const UtVector3*>(&s.src[0].normal[1])};
   UtVector3* dstNormals[2] = {s.dstNormal, reinterpret_cast<UtVector3*>(&s.dst[0].normal[1])};
-  PsgpUpdateSkinnedMesh(&identity, nullptr, s.src.data(), s.dst.data(), 4, sizeof(Vertex),
+  g_skin(&identity, nullptr, s.src.data(), s.dst.data(), 4, sizeof(Vertex),
                         srcNormals, dstNormals, 2, 12, weights, TRUE);
   EXPECT_EQ(srcNormals[0], reinterpret_cast<const UtVector3*>(s.src[0].normal + 32));
   EXPECT_EQ(srcNormals[1], reinterpret_cast<const UtVector3*>(&s.src[0].normal[1] + 32));
   EXPECT_EQ(dstNormals[0], reinterpret_cast<UtVector3*>(s.dst[0].normal + 32));
   EXPECT_EQ(dstNormals[1], reinterpret_cast<UtVector3*>(&s.dst[0].normal[1] + 32));
-  EXPECT_EQ(PositionOf(s.dst[3]), UtVector3(3, 0, 0));
+  EXPECT_TRUE(Near3(PositionOf(s.dst[3]), UtVector3(3, 0, 0)));
 }
 
 // Skinning in place (the same buffer as source and destination) reads each vertex before it
 // writes it.
-TEST(SkinnedMesh, InPlace) {
+TEST_P(SkinnedMesh, InPlace) {
   std::vector<Vertex> v = {MakeVertex(1, 2, 3), MakeVertex(4, 5, 6)};
   const UtVector3* srcNormal = reinterpret_cast<const UtVector3*>(v[0].normal);
   UtVector3* dstNormal = reinterpret_cast<UtVector3*>(v[0].normal);
   const UtMatrix bone = Translation(10, 0, 0);
   const float weights[] = {1.0f, -1, 1.0f, -1};
-  PsgpUpdateSkinnedMesh(&bone, nullptr, v.data(), v.data(), 2, sizeof(Vertex), &srcNormal,
+  g_skin(&bone, nullptr, v.data(), v.data(), 2, sizeof(Vertex), &srcNormal,
                         &dstNormal, 1, 12, weights, TRUE);
-  EXPECT_EQ(PositionOf(v[0]), UtVector3(11, 2, 3));
-  EXPECT_EQ(PositionOf(v[1]), UtVector3(14, 5, 6));
+  EXPECT_TRUE(Near3(PositionOf(v[0]), UtVector3(11, 2, 3)));
+  EXPECT_TRUE(Near3(PositionOf(v[1]), UtVector3(14, 5, 6)));
   EXPECT_EQ(v[1].normal[1], 1.0f);
   EXPECT_EQ(v[1].tail, 9.0f);
 }
 
 // Beyond the kernel's limits nothing is read or written and the pointers stay where they were,
 // rather than a channel array overrun or a copy of stride - computedBytes wrapped to ~4 GB.
-TEST(SkinnedMesh, RefusesArgumentsBeyondItsLimits) {
+TEST_P(SkinnedMesh, RefusesArgumentsBeyondItsLimits) {
   struct Case {
     const char* what;
     unsigned channels;
@@ -219,7 +278,7 @@ TEST(SkinnedMesh, RefusesArgumentsBeyondItsLimits) {
     SkinRun s({MakeVertex(1, 2, 3)});
     for (auto& p : srcNormals) p = s.srcNormal;
     for (auto& p : dstNormals) p = s.dstNormal;
-    PsgpUpdateSkinnedMesh(kBones, nullptr, s.src.data(), s.dst.data(), 1, sizeof(Vertex),
+    g_skin(kBones, nullptr, s.src.data(), s.dst.data(), 1, sizeof(Vertex),
                           srcNormals.data(), dstNormals.data(), c.channels, c.computedBytes,
                           weights, TRUE);
     std::vector<unsigned char> untouched(sizeof(Vertex), 0xCD);
@@ -231,9 +290,9 @@ TEST(SkinnedMesh, RefusesArgumentsBeyondItsLimits) {
   SkinRun s({MakeVertex(1, 2, 3)});
   for (auto& p : srcNormals) p = s.srcNormal;
   for (auto& p : dstNormals) p = s.dstNormal;
-  PsgpUpdateSkinnedMesh(kBones, nullptr, s.src.data(), s.dst.data(), 1, sizeof(Vertex),
+  g_skin(kBones, nullptr, s.src.data(), s.dst.data(), 1, sizeof(Vertex),
                         srcNormals.data(), dstNormals.data(), 65, sizeof(Vertex), weights, TRUE);
-  EXPECT_EQ(PositionOf(s.dst[0]), UtVector3(2, 2, 3));
+  EXPECT_TRUE(Near3(PositionOf(s.dst[0]), UtVector3(2, 2, 3)));
   EXPECT_EQ(dstNormals[64], reinterpret_cast<UtVector3*>(s.dst[0].normal + 8));
 }
 
@@ -244,25 +303,25 @@ struct PatchVertex {
   float words[5];
 };
 
-TEST(NPatch, CornersAreTheVerticesPositionsAndExtraWordsAlike) {
+TEST_P(NPatch, CornersAreTheVerticesPositionsAndExtraWordsAlike) {
   const PatchVertex a{{1, 2, 3, 10, 20}}, b{{-4, 0, 1, 30, 40}}, c{{0, 5, -2, 50, 60}};
   const UtVector3 normals[3] = {{0, 0, 1}, {0.6f, 0, 0.8f}, {0, -0.8f, 0.6f}};
   const float params[] = {0, 1, 0, 0, 1, 0};  // A, B, C
   float out[15];
-  ASSERT_EQ(PsgpTessellateNPatch(normals, params, 3, out, a.words, b.words, c.words, 5), 3u);
+  ASSERT_EQ(g_npatch(normals, params, 3, out, a.words, b.words, c.words, 5), 3u);
   const PatchVertex* want[3] = {&a, &b, &c};
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 5; ++k)
       EXPECT_NEAR(out[5 * i + k], want[i]->words[k], 1e-5f) << "corner " << i << " word " << k;
 }
 
-TEST(NPatch, AFlatTriangleWithPerpendicularNormalsStaysFlat) {
+TEST_P(NPatch, AFlatTriangleWithPerpendicularNormalsStaysFlat) {
   // The plane z = 2 with every normal (0, 0, 1).
   const PatchVertex a{{0, 0, 2, 0, 0}}, b{{6, 0, 2, 0, 0}}, c{{0, 9, 2, 0, 0}};
   const UtVector3 normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
   const float params[] = {0.25f, 0.5f, 0.1f, 0.1f, 0.6f, 0.3f, 1.0f / 3, 1.0f / 3};
   float out[20];
-  ASSERT_EQ(PsgpTessellateNPatch(normals, params, 4, out, a.words, b.words, c.words, 5), 4u);
+  ASSERT_EQ(g_npatch(normals, params, 4, out, a.words, b.words, c.words, 5), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[5 * i + 2], 2.0f, 1e-5f) << "point " << i;
   // The centre is the centroid (2, 3) up to the 0.166666 of the centre point's lift.
   EXPECT_NEAR(out[15], 2.0f, 1e-4f);
@@ -276,13 +335,13 @@ TEST(NPatch, AFlatTriangleWithPerpendicularNormalsStaysFlat) {
 // The edge A-B (u = 0) is the cubic through A, e1, e3, B. With A = 0, B = (1, 0, 0) and normals
 // tilted 45 degrees outwards the edge control points are (1/6, 0, 1/6) and (5/6, 0, 1/6), so the
 // edge's midpoint rises to z = 3/8 * 1/3 = 0.125 while its extra words stay linear.
-TEST(NPatch, EdgesBulgeAlongTheNormals) {
+TEST_P(NPatch, EdgesBulgeAlongTheNormals) {
   const float s = 0.70710678f;
   const PatchVertex a{{0, 0, 0, 0, 8}}, b{{1, 0, 0, 4, 0}}, c{{0.5f, 1, 0, 100, 100}};
   const UtVector3 normals[3] = {{-s, 0, s}, {s, 0, s}, {0, 0, 1}};
   const float params[] = {0, 0.5f};
   float out[5];
-  ASSERT_EQ(PsgpTessellateNPatch(normals, params, 1, out, a.words, b.words, c.words, 5), 1u);
+  ASSERT_EQ(g_npatch(normals, params, 1, out, a.words, b.words, c.words, 5), 1u);
   EXPECT_NEAR(out[0], 0.5f, 1e-6f);
   EXPECT_NEAR(out[1], 0.0f, 1e-6f);
   EXPECT_NEAR(out[2], 0.125f, 1e-6f);
@@ -290,7 +349,7 @@ TEST(NPatch, EdgesBulgeAlongTheNormals) {
   EXPECT_EQ(out[4], 4.0f);
 }
 
-TEST(NPatch, CountZeroAndVerticesOutsideTheLimitsWriteNothing) {
+TEST_P(NPatch, CountZeroAndVerticesOutsideTheLimitsWriteNothing) {
   std::vector<float> a(70, 1.0f), b(70, 2.0f), c(70, 3.0f);
   const UtVector3 normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
   const float params[] = {0.25f, 0.25f};
@@ -302,7 +361,7 @@ TEST(NPatch, CountZeroAndVerticesOutsideTheLimitsWriteNothing) {
   const Case refused[] = {{"count 0", 0, 5}, {"69 words", 1, 69}, {"2 words", 1, 2}};
   for (const Case& k : refused) {
     std::vector<float> out(80, -7.0f);
-    EXPECT_EQ(PsgpTessellateNPatch(normals, params, k.count, out.data(), a.data(), b.data(),
+    EXPECT_EQ(g_npatch(normals, params, k.count, out.data(), a.data(), b.data(),
                                    c.data(), k.dwords),
               0u)
         << k.what;
@@ -310,7 +369,7 @@ TEST(NPatch, CountZeroAndVerticesOutsideTheLimitsWriteNothing) {
   }
   // 68 words are within the limit: every word is written, the one after is not.
   std::vector<float> out(80, -7.0f);
-  EXPECT_EQ(PsgpTessellateNPatch(normals, params, 1, out.data(), a.data(), b.data(), c.data(), 68),
+  EXPECT_EQ(g_npatch(normals, params, 1, out.data(), a.data(), b.data(), c.data(), 68),
             1u);
   EXPECT_NEAR(out[67], 0.25f * 3 + 0.25f * 1 + 0.5f * 2, 1e-6f);
   EXPECT_EQ(out[68], -7.0f);
@@ -365,19 +424,6 @@ TEST(SkinnedMeshSse, AgreesWithTheGenericForm) {
           << (normalMatrices ? "normal matrices" : "bone matrices") << ", copyFirst " << copyFirst;
     }
   }
-}
-
-TEST(SkinnedMeshSse, RefusesWhatTheGenericFormRefuses) {
-  std::vector<float> src(16, 1.0f), dst(16, -9.0f);
-  const UtVector3* srcNormal = reinterpret_cast<const UtVector3*>(&src[3]);
-  UtVector3* dstNormal = reinterpret_cast<UtVector3*>(&dst[3]);
-  const float weights[] = {1.0f, -1};
-  UtMatrix identity;
-  UtMatrixIdentity(&identity);
-  SsePsgpUpdateSkinnedMesh(&identity, nullptr, src.data(), dst.data(), 1, 32, &srcNormal,
-                           &dstNormal, 1, 40, weights, TRUE);
-  for (float f : dst) ASSERT_EQ(f, -9.0f);
-  EXPECT_EQ(srcNormal, reinterpret_cast<const UtVector3*>(&src[3]));
 }
 
 // Vertex sizes around the four-word groups of the extra words, at edge and interior points.
