@@ -35,8 +35,11 @@ struct DecodedImage {
   HRESULT Load(const void* data, UINT size, UtImageInfo* info, BOOL decodePixels);
 
   // The readers. Each takes the whole file; a negative result means "not mine".
+  HRESULT ReadBmp(const void* data, UINT size);
   HRESULT ReadDds(const void* data, UINT size);
   HRESULT ReadJpeg(const void* data, UINT size);
+  HRESULT ReadPng(const void* data, UINT size);
+  HRESULT ReadDib(const void* data, UINT size);
 
   // For readers: allocates rowPitch x rows x slices bytes of owned pixels. Null when the size
   // does not fit in 32 bits or memory is short. Owned buffers must come from these two
