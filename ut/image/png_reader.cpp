@@ -87,39 +87,25 @@ void ReadFromCursor(png_structp png, png_bytep out, size_t count) {
 }
 
 // What DecodePng allocates outside the record; freed by ReadPng on every path, including a
-// jump out of libpng, so it sits in ReadPng's frame and is written through memory.
+// jump out of libpng, so it lives in ReadPng's frame, outside the one that holds the jump point.
 struct PngScratch {
-  png_bytep* volatile rows = nullptr;
+  png_bytep* rows = nullptr;
 };
-
-// The colour table as the file stores it, taken before libpng's transformations touch it
-// (libpng gamma-corrects its palette in place when gamma is requested, and the palette table
-// below applies the correction itself).
-struct PngPalette {
-  png_color colours[256];
-  int colourCount = 0;
-  BYTE alpha[256];
-  int alphaCount = 0;
-};
-
-void KeepPalette(png_structp png, png_infop info, PngPalette& p) {
-  png_colorp colours = nullptr;
-  if (png_get_valid(png, info, PNG_INFO_PLTE) && png_get_PLTE(png, info, &colours, &p.colourCount) && colours) {
-    if (p.colourCount > 256) p.colourCount = 256;
-    std::memcpy(p.colours, colours, sizeof(png_color) * p.colourCount);
-  }
-  png_bytep alpha = nullptr;
-  if (png_get_valid(png, info, PNG_INFO_tRNS) && png_get_tRNS(png, info, &alpha, &p.alphaCount, nullptr) && alpha) {
-    if (p.alphaCount > 256) p.alphaCount = 256;
-    std::memcpy(p.alpha, alpha, p.alphaCount);
-  } else {
-    p.alphaCount = 0;
-  }
-}
 
 // The 256-entry palette: PLTE colours through the gamma table, tRNS values as alpha, opaque white
 // past the PLTE entries.
-void BuildPalette(PALETTEENTRY* palette, const PngPalette& p, bool gammaRequested, double fileGamma) {
+void BuildPalette(png_structp png, png_infop info, PALETTEENTRY* palette, bool gammaRequested, double fileGamma) {
+  png_colorp colours = nullptr;
+  int colourCount = 0;
+  if (!png_get_valid(png, info, PNG_INFO_PLTE) || !png_get_PLTE(png, info, &colours, &colourCount) || !colours) {
+    colourCount = 0;
+  }
+  png_bytep alpha = nullptr;
+  int alphaCount = 0;
+  if (!png_get_valid(png, info, PNG_INFO_tRNS) || !png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) || !alpha) {
+    alphaCount = 0;
+  }
+
   BYTE table[256];
   if (gammaRequested && fileGamma > 1e-6) {
     const float exponent = 1.0f / (float(kScreenGamma) * float(fileGamma));
@@ -130,9 +116,9 @@ void BuildPalette(PALETTEENTRY* palette, const PngPalette& p, bool gammaRequeste
     for (int i = 0; i < 256; ++i) table[i] = BYTE(i);
   }
   for (int i = 0; i < 256; ++i) {
-    if (i < p.colourCount) {
-      const png_color& c = p.colours[i];
-      palette[i] = {table[c.red], table[c.green], table[c.blue], BYTE(i < p.alphaCount ? p.alpha[i] : 255)};
+    if (i < colourCount) {
+      const png_color& c = colours[i];
+      palette[i] = {table[c.red], table[c.green], table[c.blue], BYTE(i < alphaCount ? alpha[i] : 255)};
     } else {
       palette[i] = {255, 255, 255, 255};
     }
@@ -195,9 +181,6 @@ HRESULT DecodePng(png_structp png, png_infop info, UINT fileSize, DecodedImage& 
   // Adam7 files are decoded whole by png_read_image.
   png_set_interlace_handling(png);
 
-  PngPalette palette;
-  if (format == D3DFMT_P8 && image.decodePixels) KeepPalette(png, info, palette);
-
   png_read_update_info(png, info);
   if (png_get_channels(png, info) != ExpectedChannels(format)) return E_FAIL;
   const size_t rowBytes = png_get_rowbytes(png, info);
@@ -222,9 +205,20 @@ HRESULT DecodePng(png_structp png, png_infop info, UINT fileSize, DecodedImage& 
   if (format == D3DFMT_P8) {
     PALETTEENTRY* entries = image.AllocatePalette();
     if (!entries) return E_OUTOFMEMORY;
-    BuildPalette(entries, palette, gammaRequested, fileGamma);
+    BuildPalette(png, info, entries, gammaRequested, fileGamma);
   }
   return S_OK;
+}
+
+// The jump point for libpng's errors, in a frame of its own that changes nothing after setjmp.
+HRESULT ReadUnderJumpPoint(png_structp png, png_infop info, PngCursor& cursor, UINT fileSize, DecodedImage& image,
+                           PngScratch& scratch) {
+  if (setjmp(png_jmpbuf(png))) {
+    // A libpng error. Pixels already allocated stay in the record; Load frees them.
+    return E_FAIL;
+  }
+  png_set_read_fn(png, &cursor, ReadFromCursor);
+  return DecodePng(png, info, fileSize, image, scratch);
 }
 
 }  // namespace
@@ -242,14 +236,7 @@ HRESULT DecodedImage::ReadPng(const void* data, UINT size) {
   }
   PngCursor cursor = {bytes, size};
   PngScratch scratch;
-  HRESULT result;
-  if (setjmp(png_jmpbuf(png))) {
-    // A libpng error. Pixels already allocated stay in the record; Load frees them.
-    result = E_FAIL;
-  } else {
-    png_set_read_fn(png, &cursor, ReadFromCursor);
-    result = DecodePng(png, info, size, *this, scratch);
-  }
+  const HRESULT result = ReadUnderJumpPoint(png, info, cursor, size, *this, scratch);
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(scratch.rows);
   return result;
