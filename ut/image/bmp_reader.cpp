@@ -161,9 +161,10 @@ HRESULT ParseDib(const BYTE* data, UINT size, DibLayout& d) {
   d.outputRowBytes = d.format == D3DFMT_A32B32G32R32F ? 16 * uint64_t{d.width}
                      : d.bitCount <= 8                ? d.width
                                                       : d.sourceRowBytes;
-  const std::optional<uint32_t> rowPitch = Product32((d.outputRowBytes + 3) & ~uint64_t{3}, 1);
-  if (!rowPitch || !Product32(*rowPitch, d.height)) return E_FAIL;
-  d.rowPitch = *rowPitch;
+  // The whole buffer's size must fit 32 bits (and with it the pitch, as there is a row at least).
+  const uint64_t rowPitch = (d.outputRowBytes + 3) & ~uint64_t{3};
+  if (!Product32(rowPitch, d.height)) return E_FAIL;
+  d.rowPitch = uint32_t(rowPitch);
 
   const uint64_t dataBytes = size - d.pixelOffset;
   if (d.compression == kRgb || d.compression == kBitfields) {

@@ -65,6 +65,8 @@ const DepthCase kDepths[] = {
     {"b32_top_down", 32, 56, true, D3DFMT_A8R8G8B8},
 };
 
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
 class BmpDepths : public testing::TestWithParam<DepthCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpDepths, testing::ValuesIn(kDepths),
@@ -225,8 +227,9 @@ TEST(BmpReader, BitfieldMasksChooseTheirFormat) {
     spec.compression = 3;
     spec.masks = c.masks;
     spec.bits = StoreRows(picture, false);
+    const std::vector<uint8_t> file = MakeDib(spec);  // outlives the record, which may point into it
     DecodedImage image;
-    ASSERT_EQ(ReadOnly(image, MakeDib(spec), false), S_OK) << "format " << c.format;
+    ASSERT_EQ(ReadOnly(image, file, false), S_OK) << "format " << c.format;
     EXPECT_EQ(image.format, c.format);
     for (int y = 0; y < 2; ++y) EXPECT_EQ(Row(image, y, picture[y].size()), picture[y]) << "format " << c.format;
   }
@@ -241,8 +244,9 @@ TEST(BmpReader, BitfieldMasksChooseTheirFormat) {
   spec.compression = 3;
   spec.masks = {0xFF000000, 0xFF0000, 0xFF00, 0};
   spec.bits = {0xA0, 0xB1, 0xB2, 0xB3, 0xC0, 0xD1, 0xD2, 0xD3, 0xEE};
+  const std::vector<uint8_t> file = MakeDib(spec);  // outlives the record, which may point into it
   DecodedImage image;
-  ASSERT_EQ(ReadOnly(image, MakeDib(spec), false), S_OK);
+  ASSERT_EQ(ReadOnly(image, file, false), S_OK);
   EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
   EXPECT_EQ(Bytes(Row(image, 0, 8)), Bytes({0xB1, 0xB2, 0xB3, 0xC0, 0xD1, 0xD2, 0xD3, 0xEE}));
 }
@@ -278,8 +282,9 @@ TEST(BmpReader, BitfieldsOutsideTheTableExpandToFloats) {
     spec.compression = 3;
     spec.masks = c.masks;
     spec.bits = StoreRows({row}, true);
+    const std::vector<uint8_t> file = MakeDib(spec);  // outlives the record, which may point into it
     DecodedImage image;
-    ASSERT_EQ(ReadOnly(image, MakeDib(spec), false), S_OK);
+    ASSERT_EQ(ReadOnly(image, file, false), S_OK);
     EXPECT_EQ(image.format, D3DFMT_A32B32G32R32F);
     EXPECT_EQ(image.rowPitch, 16 * c.values.size());
     EXPECT_TRUE(image.ownsPixels);  // never used in place, even top-down
@@ -299,8 +304,9 @@ TEST(BmpReader, ShortAndCoreColourTables) {
   spec.coloursUsed = 3;
   spec.colourTable = ColourTable(3, 4);
   spec.bits = StoreRows({PackIndices({0, 1, 2, 15}, 4)}, false);
+  const std::vector<uint8_t> shortTable = MakeBmp(spec);
   DecodedImage image;
-  ASSERT_EQ(ReadOnly(image, MakeBmp(spec), true), S_OK);
+  ASSERT_EQ(ReadOnly(image, shortTable, true), S_OK);
   EXPECT_EQ(Row(image, 0, 4), (std::vector<uint8_t>{0, 1, 2, 15}));
   EXPECT_EQ(image.palette[2].peRed, spec.colourTable[2 * 4 + 2]);
   EXPECT_EQ(image.palette[2].peBlue, spec.colourTable[2 * 4 + 0]);
@@ -368,6 +374,8 @@ const RleCase kRleCases[] = {
     {"rle4_bottom_up", 2, false, {6, 0x9A, 0, 0, 0, 0, 2, 0x11, 0, 1}, S_OK,
      {{1, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {9, 0xA, 9, 0xA, 9, 0xA}}},
 };
+
+void PrintTo(const RleCase& c, std::ostream* os) { *os << c.name; }
 
 class BmpRle : public testing::TestWithParam<RleCase> {};
 
