@@ -10,6 +10,7 @@
 
 #include "tests/ut/image/bmp_test_files.h"
 #include "ut/image/decoded_image.h"
+#include "ut/image/image_readers.h"
 
 namespace {
 
@@ -137,6 +138,21 @@ TEST_P(BmpDepths, DecodesRowsTopFirst) {
     EXPECT_EQ(header.pixels, nullptr);
     EXPECT_EQ(header.palette, nullptr);
   }
+}
+
+// BMP is tried first, the bare DIB (which has no magic) last, PNG after JPEG.
+TEST(BmpReader, PlacesInTheOrderOfTrial) {
+  const std::span<const ImageReader> readers = GetImageReaders();
+  ASSERT_GE(readers.size(), 4u);
+  EXPECT_EQ(readers.front().fileFormat, UT_IFF_BMP);
+  EXPECT_EQ(readers.back().fileFormat, UT_IFF_DIB);
+  size_t jpeg = readers.size(), png = readers.size();
+  for (size_t i = 0; i < readers.size(); ++i) {
+    if (readers[i].fileFormat == UT_IFF_JPG) jpeg = i;
+    if (readers[i].fileFormat == UT_IFF_PNG) png = i;
+  }
+  ASSERT_LT(png, readers.size());
+  EXPECT_LT(jpeg, png);
 }
 
 TEST(BmpReader, LoadTellsBmpFromBareDib) {
