@@ -13,6 +13,7 @@
 
 #include "ut/image/decoded_image.h"
 #include "ut/image/reader_limits.h"
+#include "ut/image/xrgb_row.h"
 #include "ut/pixel/private_formats.h"
 
 namespace {
@@ -89,7 +90,8 @@ void ReadFromCursor(png_structp png, png_bytep out, size_t count) {
 // What DecodePng allocates outside the record; freed by ReadPng on every path, including a
 // jump out of libpng, so it lives in ReadPng's frame, outside the one that holds the jump point.
 struct PngScratch {
-  png_bytep* rows = nullptr;
+  png_bytep* rows = nullptr;   // the record's rows, for png_read_image
+  png_bytep rgbRow = nullptr;  // one row as libpng gives it, before it is packed
 };
 
 // The 256-entry palette: PLTE colours through the gamma table, tRNS values as alpha, opaque white
@@ -173,17 +175,22 @@ HRESULT DecodePng(png_structp png, png_infop info, UINT fileSize, DecodedImage& 
       format = withAlpha;
     }
   }
-  if (format == D3DFMT_R8G8B8 || format == UT_FMT_R16G16B16 || format == D3DFMT_A8R8G8B8) png_set_bgr(png);
+  // Rows of 8-bit RGB that come in one pass are packed into X8R8G8B8 by one shuffle of ours;
+  // libpng's BGR and filler transformations would take two passes over each row.
+  const bool packRgb = format == D3DFMT_R8G8B8 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+  if (!packRgb && (format == D3DFMT_R8G8B8 || format == UT_FMT_R16G16B16 || format == D3DFMT_A8R8G8B8)) {
+    png_set_bgr(png);
+  }
   if (format == D3DFMT_R8G8B8) {
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (!packRgb) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     format = D3DFMT_X8R8G8B8;
   }
   // Adam7 files are decoded whole by png_read_image.
   png_set_interlace_handling(png);
 
   png_read_update_info(png, info);
-  if (png_get_channels(png, info) != ExpectedChannels(format)) return E_FAIL;
-  const size_t rowBytes = png_get_rowbytes(png, info);
+  if (png_get_channels(png, info) != (packRgb ? 3 : ExpectedChannels(format))) return E_FAIL;
+  const size_t rowBytes = packRgb ? size_t{width} * 4 : png_get_rowbytes(png, info);
   if (!Product32(rowBytes, height)) return E_FAIL;
 
   image.format = format;
@@ -196,11 +203,21 @@ HRESULT DecodePng(png_structp png, png_infop info, UINT fileSize, DecodedImage& 
 
   BYTE* pixels = image.AllocatePixels(image.rowPitch, height);
   if (!pixels) return E_OUTOFMEMORY;
-  png_bytep* rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-  if (!rows) return E_OUTOFMEMORY;
-  scratch.rows = rows;
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t{y} * rowBytes;
-  png_read_image(png, rows);
+  if (packRgb) {
+    png_bytep rgb = static_cast<png_bytep>(std::malloc(png_get_rowbytes(png, info)));
+    if (!rgb) return E_OUTOFMEMORY;
+    scratch.rgbRow = rgb;
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, rgb, nullptr);
+      PackXrgbRow(rgb, reinterpret_cast<uint32_t*>(pixels + size_t{y} * rowBytes), width, 0xFF);
+    }
+  } else {
+    png_bytep* rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (!rows) return E_OUTOFMEMORY;
+    scratch.rows = rows;
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t{y} * rowBytes;
+    png_read_image(png, rows);
+  }
 
   if (format == D3DFMT_P8) {
     PALETTEENTRY* entries = image.AllocatePalette();
@@ -218,6 +235,9 @@ HRESULT ReadUnderJumpPoint(png_structp png, png_infop info, PngCursor& cursor, U
     return E_FAIL;
   }
   png_set_read_fn(png, &cursor, ReadFromCursor);
+  // The chunk CRCs already guard the compressed bytes; zlib's second checksum over the inflated
+  // rows would only cost time.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   return DecodePng(png, info, fileSize, image, scratch);
 }
 
@@ -239,5 +259,6 @@ HRESULT DecodedImage::ReadPng(const void* data, UINT size) {
   const HRESULT result = ReadUnderJumpPoint(png, info, cursor, size, *this, scratch);
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(scratch.rows);
+  std::free(scratch.rgbRow);
   return result;
 }
