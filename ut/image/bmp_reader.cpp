@@ -11,7 +11,7 @@
 
 #include "ut/image/bmp_rle.h"
 #include "ut/image/decoded_image.h"
-#include "ut/image/reader_limits.h"
+#include "ut/image/reader_sizes.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr uint32_t kHeaderWithAlphaMask = 56;   // alpha mask at 52
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
 
 // A two-byte run-length code writes at most 255 bytes.
-constexpr uint64_t kRleBestRatio = 128;
+constexpr uint32_t kRleBestRatio = 128;
 
 // Bit-field layouts that a D3DFORMAT stores as they are; the first match wins.
 struct BitfieldLayout {
@@ -163,14 +163,14 @@ HRESULT ParseDib(const BYTE* data, UINT size, DibLayout& d) {
                                                       : d.sourceRowBytes;
   // The whole buffer's size must fit 32 bits (and with it the pitch, as there is a row at least).
   const uint64_t rowPitch = (d.outputRowBytes + 3) & ~uint64_t{3};
-  if (!Product32(rowPitch, d.height)) return E_FAIL;
+  if (!CheckedByteCount({rowPitch, d.height})) return E_FAIL;
   d.rowPitch = uint32_t(rowPitch);
 
-  const uint64_t dataBytes = size - d.pixelOffset;
+  const UINT dataBytes = UINT(size - d.pixelOffset);
   if (d.compression == kRgb || d.compression == kBitfields) {
     // Every row must be present (the last without its padding).
     if (!RangeInside(d.pixelOffset, (uint64_t{d.height} - 1) * d.sourcePitch + d.sourceRowBytes, size)) return E_FAIL;
-  } else if (!InputCanFill(uint64_t{d.rowPitch} * d.height, dataBytes, kRleBestRatio)) {
+  } else if (!BytesCanDescribe(dataBytes, uint64_t{d.rowPitch} * d.height, kRleBestRatio)) {
     return E_FAIL;
   }
   return S_OK;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ut/image/reader_limits.h"
+#include "ut/image/reader_sizes.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <cstring>
 
 #include "ut/image/decoded_image.h"
-#include "ut/image/reader_limits.h"
+#include "ut/image/reader_sizes.h"
 #include "ut/image/xrgb_row.h"
 #include "ut/pixel/private_formats.h"
 
 namespace {
 
 // Deflate's best case: one input byte stands for at most 1032 output bytes.
-constexpr uint64_t kDeflateBestRatio = 1032;
+constexpr uint32_t kDeflateBestRatio = 1032;
 constexpr double kScreenGamma = 2.2;
 
 // The formats the reader produces and the channels libpng must deliver for each.
@@ -146,7 +146,7 @@ HRESULT DecodePng(png_structp png, png_infop info, UINT fileSize, DecodedImage& 
   }
 
   // The deflated rows (a filter byte each) must be able to come from the file's bytes.
-  if (!InputCanFill((uint64_t{png_get_rowbytes(png, info)} + 1) * height, fileSize, kDeflateBestRatio)) {
+  if (!BytesCanDescribe(fileSize, (uint64_t{png_get_rowbytes(png, info)} + 1) * height, kDeflateBestRatio)) {
     return E_FAIL;
   }
 
@@ -191,7 +191,7 @@ HRESULT DecodePng(png_structp png, png_infop info, UINT fileSize, DecodedImage& 
   png_read_update_info(png, info);
   if (png_get_channels(png, info) != (packRgb ? 3 : ExpectedChannels(format))) return E_FAIL;
   const size_t rowBytes = packRgb ? size_t{width} * 4 : png_get_rowbytes(png, info);
-  if (!Product32(rowBytes, height)) return E_FAIL;
+  if (!CheckedByteCount({rowBytes, height})) return E_FAIL;
 
   image.format = format;
   image.width = width;
