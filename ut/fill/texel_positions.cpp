@@ -47,9 +47,8 @@ PlaneTexels::PlaneTexels(UINT w, UINT h)
       width(static_cast<float>(w)),
       height(static_cast<float>(h)) {}
 
-UtVector2 PlaneTexels::Position(UINT x, UINT y) const {
-  return UtVector2((static_cast<float>(x) + 0.5f) / width, (static_cast<float>(y) + 0.5f) / height);
-}
+float PlaneTexels::Column(UINT x) const { return (static_cast<float>(x) + 0.5f) / width; }
+float PlaneTexels::Row(UINT y) const { return (static_cast<float>(y) + 0.5f) / height; }
 
 VolumeTexels::VolumeTexels(UINT w, UINT h, UINT d)
     : size(1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h), 1.0f / static_cast<float>(d)),
@@ -57,10 +56,9 @@ VolumeTexels::VolumeTexels(UINT w, UINT h, UINT d)
       height(static_cast<float>(h)),
       depth(static_cast<float>(d)) {}
 
-UtVector3 VolumeTexels::Position(UINT x, UINT y, UINT z) const {
-  return UtVector3((static_cast<float>(x) + 0.5f) / width, (static_cast<float>(y) + 0.5f) / height,
-                   (static_cast<float>(z) + 0.5f) / depth);
-}
+float VolumeTexels::Column(UINT x) const { return (static_cast<float>(x) + 0.5f) / width; }
+float VolumeTexels::Row(UINT y) const { return (static_cast<float>(y) + 0.5f) / height; }
+float VolumeTexels::Slice(UINT z) const { return (static_cast<float>(z) + 0.5f) / depth; }
 
 CubeFaceTexels::CubeFaceTexels(D3DCUBEMAP_FACES face, UINT edge)
     : reciprocal(1.0f / static_cast<float>(edge)), axes(&kCubeFaces[face]) {
@@ -69,10 +67,11 @@ CubeFaceTexels::CubeFaceTexels(D3DCUBEMAP_FACES face, UINT edge)
                    SizeAlong(axes->coordinate[2], step));
 }
 
-UtVector3 CubeFaceTexels::Position(UINT x, UINT y) const {
-  // 2x + 1 and 2y + 1 are exact in single precision for any edge a texture can have.
-  const float u = static_cast<float>(2 * x + 1) * reciprocal - 1.0f;
-  const float v = static_cast<float>(2 * y + 1) * reciprocal - 1.0f;
+// 2x + 1 is exact in single precision for any edge a texture can have.
+float CubeFaceTexels::Column(UINT x) const { return static_cast<float>(2 * x + 1) * reciprocal - 1.0f; }
+float CubeFaceTexels::Row(UINT y) const { return static_cast<float>(2 * y + 1) * reciprocal - 1.0f; }
+
+UtVector3 CubeFaceTexels::Direction(float u, float v) const {
   return UtVector3(Coordinate(axes->coordinate[0], u, v), Coordinate(axes->coordinate[1], u, v),
                    Coordinate(axes->coordinate[2], u, v));
 }

@@ -1,5 +1,7 @@
 // Where the texels of a level lie, as the fill functions are told: the texel's centre and the
-// size of one texel, in single precision.
+// size of one texel, in single precision. A position is made of a column coordinate, a row
+// coordinate (and a slice coordinate), each a function of its own index alone, so that a fill
+// computes each once per level, row or slice rather than once per texel.
 #pragma once
 
 #include "d3d9/d3d9.h"
@@ -8,7 +10,8 @@
 // 2D levels: ((x + 0.5) / w, (y + 0.5) / h) and (1 / w, 1 / h).
 struct PlaneTexels {
   PlaneTexels(UINT width, UINT height);
-  UtVector2 Position(UINT x, UINT y) const;
+  float Column(UINT x) const;
+  float Row(UINT y) const;
   UtVector2 size;
   float width, height;
 };
@@ -16,7 +19,9 @@ struct PlaneTexels {
 // Volume levels: the same with (z + 0.5) / d and 1 / d.
 struct VolumeTexels {
   VolumeTexels(UINT width, UINT height, UINT depth);
-  UtVector3 Position(UINT x, UINT y, UINT z) const;
+  float Column(UINT x) const;
+  float Row(UINT y) const;
+  float Slice(UINT z) const;
   UtVector3 size;
   float width, height, depth;
 };
@@ -25,8 +30,12 @@ struct VolumeTexels {
 // centre, and a texel size of 2 / s along the face's two axes, 0 along its own.
 struct CubeFaceTexels {
   CubeFaceTexels(D3DCUBEMAP_FACES face, UINT edge);
-  UtVector3 Position(UINT x, UINT y) const;
+  // u = (2x + 1) / s - 1 and v = (2y + 1) / s - 1, with 1 / s multiplied.
+  float Column(UINT x) const;
+  float Row(UINT y) const;
+  // The direction through the texel at (u, v) of the face.
+  UtVector3 Direction(float u, float v) const;
   UtVector3 size;
-  float reciprocal;  // 1 / s, multiplied rather than divided by
+  float reciprocal;  // 1 / s
   const struct CubeFaceAxes* axes;
 };

@@ -16,14 +16,20 @@ static_assert(sizeof(UtColor) == sizeof(UtVector4), "the fill functions write Ut
 
 // The row that the fill functions write into, as wide as level 0 and shared by every level.
 // It starts out cleared, so that a channel a function never writes is stored as 0 rather than
-// as whatever the memory held.
+// as whatever the memory held. Beside it, the column coordinates of the level being filled.
 struct FillRow {
   HRESULT Allocate(UINT width) {
     colors.reset(new (std::nothrow) UtColor[width]());
-    return colors ? S_OK : E_OUTOFMEMORY;
+    columns.reset(new (std::nothrow) float[width]);
+    return colors && columns ? S_OK : E_OUTOFMEMORY;
+  }
+  template <class Texels>
+  void SetColumns(const Texels& texels, UINT width) {
+    for (UINT x = 0; x < width; ++x) columns[x] = texels.Column(x);
   }
   UtVector4* At(UINT x) { return reinterpret_cast<UtVector4*>(colors.get() + x); }
   std::unique_ptr<UtColor[]> colors;
+  std::unique_ptr<float[]> columns;
 };
 
 // The codec for a locked level, taking the fill's floating-point colours. A format without a
@@ -78,11 +84,15 @@ HRESULT WINAPI UtFillTexture(IDirect3DTexture9* pTexture, UtFill2DCallback pFunc
     ComPtr<IDirect3DSurface9> surface;
     if (FAILED(hr = pTexture->GetSurfaceLevel(level, surface.GetAddressOf()))) return hr;
     const PlaneTexels texels(desc.Width, desc.Height);
+    row.SetColumns(texels, desc.Width);
     hr = FillLevel<SurfaceLock>(
         surface.Get(), level == 0 ? SURFACE_LOCK_DISCARD_OK : 0, row, [&](UINT y, UINT, UINT width) {
+          const float v = texels.Row(y);
           for (UINT x = 0; x < width; ++x) {
-            const UtVector2 position = texels.Position(x, y);
-            pFunction(row.At(x), &position, &texels.size, pData);
+            // Fresh copies for every call, whatever an earlier call did to what it was given.
+            const UtVector2 position(row.columns[x], v);
+            const UtVector2 size = texels.size;
+            pFunction(row.At(x), &position, &size, pData);
           }
         });
     if (FAILED(hr)) return hr;
@@ -109,11 +119,14 @@ HRESULT WINAPI UtFillCubeTexture(IDirect3DCubeTexture9* pCubeTexture, UtFill3DCa
       ComPtr<IDirect3DSurface9> surface;
       if (FAILED(hr = pCubeTexture->GetCubeMapSurface(cubeFace, level, surface.GetAddressOf()))) return hr;
       const CubeFaceTexels texels(cubeFace, desc.Width);
+      row.SetColumns(texels, desc.Width);
       const DWORD lockFlags = level == 0 && face == 0 ? SURFACE_LOCK_DISCARD_OK : 0;
       hr = FillLevel<SurfaceLock>(surface.Get(), lockFlags, row, [&](UINT y, UINT, UINT width) {
+        const float v = texels.Row(y);
         for (UINT x = 0; x < width; ++x) {
-          const UtVector3 position = texels.Position(x, y);
-          pFunction(row.At(x), &position, &texels.size, pData);
+          const UtVector3 position = texels.Direction(row.columns[x], v);
+          const UtVector3 size = texels.size;
+          pFunction(row.At(x), &position, &size, pData);
         }
       });
       if (FAILED(hr)) return hr;
@@ -139,11 +152,15 @@ HRESULT WINAPI UtFillVolumeTexture(IDirect3DVolumeTexture9* pVolumeTexture, UtFi
     ComPtr<IDirect3DVolume9> volume;
     if (FAILED(hr = pVolumeTexture->GetVolumeLevel(level, volume.GetAddressOf()))) return hr;
     const VolumeTexels texels(desc.Width, desc.Height, desc.Depth);
+    row.SetColumns(texels, desc.Width);
     hr = FillLevel<VolumeLock>(
         volume.Get(), level == 0 ? SURFACE_LOCK_DISCARD_OK : 0, row, [&](UINT y, UINT z, UINT width) {
+          const float v = texels.Row(y);
+          const float w = texels.Slice(z);
           for (UINT x = 0; x < width; ++x) {
-            const UtVector3 position = texels.Position(x, y, z);
-            pFunction(row.At(x), &position, &texels.size, pData);
+            const UtVector3 position(row.columns[x], v, w);
+            const UtVector3 size = texels.size;
+            pFunction(row.At(x), &position, &size, pData);
           }
         });
     if (FAILED(hr)) return hr;
