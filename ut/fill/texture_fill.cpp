@@ -41,8 +41,9 @@ HRESULT MakeFillCodec(const PixelBlockDesc& desc, std::unique_ptr<PixelCodec>* c
   return (*codec)->BindSourceKind(PIXEL_KIND_FLOAT);
 }
 
-// Locks the whole of `level`, lets `fillRow(y, z)` write each row into `row` and encodes it.
-// The codec goes before the lock is released: encoders may write pending pixels when destroyed.
+// Locks the whole of `level`, lets `fillRow(y, z, width)` write each row into `row` and encodes
+// it. The codec goes before the lock is released: encoders may write pending pixels when
+// destroyed.
 template <class Lock, class Level, class FillRowFn>
 HRESULT FillLevel(Level* level, DWORD lockFlags, FillRow& row, FillRowFn fillRow) {
   Lock lock;
