@@ -14,6 +14,7 @@
 #include "ut/pixel/encode_steps.h"
 #include "ut/pixel/pixel_codec_layouts.h"
 #include "ut/pixel/pixel_row_kernels.h"
+#include "tests/ut/pixel/vector_upper_state.h"
 
 namespace {
 
@@ -302,6 +303,33 @@ TEST(PixelRowKernels, EveryFamilyMatchesAtEveryAlignmentAndWidth) {
                 << " wrote byte " << b;
           }
         }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kernel of every family returns with the upper halves of the vector registers clear,
+// whatever the width (the partial groups at a row's ends go through helpers of their own).
+TEST(PixelRowKernels, EveryFamilyReturnsWithTheUpperVectorStateClear) {
+  if (!VectorUpperStateKnown()) GTEST_SKIP() << "the processor does not report the vector state";
+  std::vector<uint8_t> bytes(4 * 40 + 4, 0x5A);
+  std::vector<UtColor> colors(40, UtColor(0.25f, 0.5f, 0.75f, 1.0f));
+  for (const PixelRowKernelFamily& family : PixelRowKernelFamilies()) {
+    if (!family.available()) continue;
+    for (const PixelRowKernels& kernels : family.kernels()) {
+      for (UINT width = 0; width <= 40; ++width) {
+        ClearVectorUpperState();
+        kernels.decode(bytes.data(), colors.data(), width);
+        EXPECT_FALSE(VectorUpperStateInUse())
+            << family.name << " decode of format " << kernels.format << " width " << width;
+        ClearVectorUpperState();
+        kernels.encode(colors.data(), bytes.data(), width);
+        EXPECT_FALSE(VectorUpperStateInUse())
+            << family.name << " encode of format " << kernels.format << " width " << width;
       }
     }
   }
