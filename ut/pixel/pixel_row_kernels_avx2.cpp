@@ -230,11 +230,11 @@ void EncodeL8(const UtColor* in, BYTE* dst, unsigned n) {
 }
 
 constexpr PixelRowKernels kKernels[] = {
-    {D3DFMT_A8R8G8B8, "avx2", Decode8888<true, false>, Encode8888<true, false>},
-    {D3DFMT_X8R8G8B8, "avx2", Decode8888<true, true>, Encode8888<true, true>},
-    {D3DFMT_A8B8G8R8, "avx2", Decode8888<false, false>, Encode8888<false, false>},
-    {D3DFMT_X8B8G8R8, "avx2", Decode8888<false, true>, Encode8888<false, true>},
-    {D3DFMT_L8, "avx2", DecodeL8, EncodeL8},
+    {D3DFMT_A8R8G8B8, "avx2", Decode8888<true, false>, Encode8888<true, false>, nullptr},
+    {D3DFMT_X8R8G8B8, "avx2", Decode8888<true, true>, Encode8888<true, true>, nullptr},
+    {D3DFMT_A8B8G8R8, "avx2", Decode8888<false, false>, Encode8888<false, false>, nullptr},
+    {D3DFMT_X8B8G8R8, "avx2", Decode8888<false, true>, Encode8888<false, true>, nullptr},
+    {D3DFMT_L8, "avx2", DecodeL8, EncodeL8, nullptr},
 };
 
 }  // namespace

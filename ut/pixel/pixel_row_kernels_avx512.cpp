@@ -188,10 +188,10 @@ namespace {
 
 // The other formats are left to the AVX2 and SSE2 families.
 constexpr PixelRowKernels kKernels[] = {
-    {D3DFMT_A8R8G8B8, "avx512", Decode8888<true, false>, Encode8888<true, false>},
-    {D3DFMT_X8R8G8B8, "avx512", Decode8888<true, true>, Encode8888<true, true>},
-    {D3DFMT_A8B8G8R8, "avx512", Decode8888<false, false>, Encode8888<false, false>},
-    {D3DFMT_X8B8G8R8, "avx512", Decode8888<false, true>, Encode8888<false, true>},
+    {D3DFMT_A8R8G8B8, "avx512", Decode8888<true, false>, Encode8888<true, false>, nullptr},
+    {D3DFMT_X8R8G8B8, "avx512", Decode8888<true, true>, Encode8888<true, true>, nullptr},
+    {D3DFMT_A8B8G8R8, "avx512", Decode8888<false, false>, Encode8888<false, false>, nullptr},
+    {D3DFMT_X8B8G8R8, "avx512", Decode8888<false, true>, Encode8888<false, true>, nullptr},
 };
 
 }  // namespace

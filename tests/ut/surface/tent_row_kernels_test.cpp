@@ -1,0 +1,113 @@
+// The instruction-set forms of the tent filter's row loop against the portable one, bit for
+// bit, over random sizes (so random column lengths, wrapped and mirrored), random numbers of
+// target rows (the wide forms take two or four at a time and the rest one by one), rows that
+// start from zeros or from themselves, and colours that include NaN, infinities, negative zero
+// and denormals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "tests/ut/pixel/vector_upper_state.h"
+#include "ut/surface/tent_row_kernels.h"
+
+namespace {
+
+float RandomValue(std::mt19937& random) {
+  switch (random() % 10) {
+    case 0: return std::numeric_limits<float>::quiet_NaN();
+    case 1: return random() % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    case 2: return -0.0f;
+    case 3: return std::numeric_limits<float>::denorm_min() * static_cast<float>(random() % 100);
+    case 4: return std::ldexp(static_cast<float>(random() % 1000), 100);
+    default: return std::uniform_real_distribution<float>(-0.5f, 1.5f)(random);
+  }
+}
+
+bool SameBits(const UtColor& a, const UtColor& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(TentRowKernels, EveryFormGivesThePortableBitsOverRandomSizes) {
+  const std::span<const TentRowKernel> kernels = TentRowKernels();
+  ASSERT_FALSE(kernels.empty());
+  ASSERT_STREQ(kernels[0].name, "portable");
+  int compared = 0;
+  std::mt19937 random(31);
+  for (int trial = 0; trial < 60; ++trial) {
+    const UINT source = 1 + random() % 90, destination = 1 + random() % 90;
+    const bool wrap = random() % 2 == 0;
+    TriangleWeights xs;
+    TentColumns columns;
+    ASSERT_TRUE(BuildTriangleWeights(source, destination, wrap, &xs));
+    ASSERT_TRUE(BuildTentColumns(xs, destination, &columns));
+    std::vector<UtColor> colors(source);
+    for (UtColor& c : colors) c = UtColor(RandomValue(random), RandomValue(random), RandomValue(random), RandomValue(random));
+    const unsigned count = 1 + random() % 6;
+    std::vector<UtColor> zeros(destination, UtColor(0, 0, 0, 0));
+    std::vector<std::vector<UtColor>> start(count, std::vector<UtColor>(destination));
+    std::vector<bool> fromZeros(count);
+    std::vector<float> weights(count);
+    for (unsigned t = 0; t < count; ++t) {
+      for (UtColor& c : start[t]) c = UtColor(RandomValue(random), RandomValue(random), RandomValue(random), RandomValue(random));
+      fromZeros[t] = random() % 3 == 0;
+      weights[t] = random() % 8 == 0 ? RandomValue(random) : std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+    }
+    // Runs one form on fresh copies of the rows.
+    auto run = [&](const TentRowKernel& kernel) {
+      std::vector<std::vector<UtColor>> rows = start;
+      std::vector<TentRowTarget> targets(count);
+      for (unsigned t = 0; t < count; ++t) {
+        targets[t] = TentRowTarget{fromZeros[t] ? zeros.data() : rows[t].data(), rows[t].data(), weights[t]};
+      }
+      if (VectorUpperStateKnown()) ClearVectorUpperState();
+      kernel.accumulate(columns, colors.data(), targets.data(), count);
+      if (VectorUpperStateKnown()) {
+        EXPECT_FALSE(VectorUpperStateInUse()) << kernel.name << " returned with the upper vector state in use";
+      }
+      return rows;
+    };
+    const std::vector<std::vector<UtColor>> want = run(kernels[0]);
+    for (const TentRowKernel& kernel : kernels.subspan(1)) {
+      if (!kernel.available()) continue;
+      ++compared;
+      const std::vector<std::vector<UtColor>> got = run(kernel);
+      for (unsigned t = 0; t < count; ++t) {
+        for (UINT u = 0; u < destination; ++u) {
+          ASSERT_TRUE(SameBits(got[t][u], want[t][u]))
+              << kernel.name << ": " << source << " -> " << destination << (wrap ? " wrapped" : " mirrored") << ", row "
+              << t << " of " << count << ", pixel " << u;
+        }
+      }
+      EXPECT_TRUE(SameBits(zeros[0], UtColor(0, 0, 0, 0))) << kernel.name << " wrote into the row of zeros";
+    }
+  }
+  if (compared == 0) std::printf("[   INFO   ] no instruction-set form runs on this processor\n");
+}
+
+// The columns hold every pair of the x table once, per destination pixel in source order.
+TEST(TentRowKernels, ColumnsAreTheTableTurnedAround) {
+  for (bool wrap : {true, false}) {
+    for (auto [source, destination] : {std::pair<UINT, UINT>{3, 2}, {7, 16}, {16, 7}, {1, 5}, {5, 1}}) {
+      TriangleWeights xs;
+      TentColumns columns;
+      ASSERT_TRUE(BuildTriangleWeights(source, destination, wrap, &xs));
+      ASSERT_TRUE(BuildTentColumns(xs, destination, &columns));
+      ASSERT_EQ(columns.Width(), destination);
+      ASSERT_EQ(columns.Start(destination), xs.PairCount());
+      for (UINT u = 0; u < destination; ++u) {
+        std::vector<std::pair<UINT, float>> want;
+        for (UINT p = 0; p < source; ++p)
+          for (const TriangleWeight* w = xs.begin(p); w != xs.end(p); ++w)
+            if (w->destination == u) want.emplace_back(p, w->weight);
+        std::vector<std::pair<UINT, float>> got;
+        for (UINT e = columns.Start(u); e < columns.Start(u + 1); ++e) got.emplace_back(columns.Sources()[e], columns.Weights()[e]);
+        EXPECT_EQ(got, want) << source << " -> " << destination << (wrap ? " wrapped" : " mirrored") << ", pixel " << u;
+      }
+    }
+  }
+}
+
+}  // namespace
