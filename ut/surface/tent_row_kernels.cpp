@@ -1,5 +1,6 @@
 #include "ut/surface/tent_row_kernels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -11,9 +12,10 @@ void AccumulateTentRowPortable(const TentColumns& columns, const UtColor* colors
   const float* weights = columns.Weights();
   for (unsigned t = 0; t < count; ++t) {
     const TentRowTarget& target = targets[t];
+    const UINT length = columns.Length();
     for (UINT u = 0; u < columns.Width(); ++u) {
       UtColor a = target.from[u];
-      for (UINT e = columns.Start(u); e < columns.Start(u + 1); ++e) {
+      for (size_t e = size_t{u} * length, end = e + length; e < end; ++e) {
         const UtColor& c = colors[sources[e]];
         const float w = weights[e] * target.weight;
         a.r = a.r + c.r * w;
@@ -58,28 +60,35 @@ const TentRowKernel& WidestAvailable() {
 }  // namespace
 
 bool BuildTentColumns(const TriangleWeights& xs, UINT destination, TentColumns* columns) {
-  const UINT pairs = xs.PairCount();
-  std::unique_ptr<UINT[]> starts(new (std::nothrow) UINT[size_t{destination} + 1]());
-  std::unique_ptr<UINT[]> sources(new (std::nothrow) UINT[pairs ? pairs : 1]);
-  std::unique_ptr<float[]> weights(new (std::nothrow) float[pairs ? pairs : 1]);
-  if (!starts || !sources || !weights) return false;
-  // Count per destination pixel, turn the counts into offsets, then fill in source order.
+  std::unique_ptr<UINT[]> counts(new (std::nothrow) UINT[destination ? destination : 1]());
+  if (!counts) return false;
   for (UINT p = 0; p < xs.SourceCount(); ++p) {
-    for (const TriangleWeight* w = xs.begin(p); w != xs.end(p); ++w) ++starts[w->destination + 1];
+    for (const TriangleWeight* w = xs.begin(p); w != xs.end(p); ++w) ++counts[w->destination];
   }
-  for (UINT u = 0; u < destination; ++u) starts[u + 1] += starts[u];
-  std::unique_ptr<UINT[]> next(new (std::nothrow) UINT[destination ? destination : 1]);
-  if (!next) return false;
-  for (UINT u = 0; u < destination; ++u) next[u] = starts[u];
+  UINT length = 0;
+  for (UINT u = 0; u < destination; ++u) length = std::max(length, counts[u]);
+  const size_t entries = size_t{destination} * length;
+  std::unique_ptr<UINT[]> sources(new (std::nothrow) UINT[entries ? entries : 1]);
+  std::unique_ptr<float[]> weights(new (std::nothrow) float[entries ? entries : 1]);
+  if (!sources || !weights) return false;
+  // Fill in source order, then pad every list to the common length.
+  for (UINT u = 0; u < destination; ++u) counts[u] = 0;
   for (UINT p = 0; p < xs.SourceCount(); ++p) {
     for (const TriangleWeight* w = xs.begin(p); w != xs.end(p); ++w) {
-      const UINT at = next[w->destination]++;
+      const size_t at = size_t{w->destination} * length + counts[w->destination]++;
       sources[at] = p;
       weights[at] = w->weight;
     }
   }
+  for (UINT u = 0; u < destination; ++u) {
+    for (UINT k = counts[u]; k < length; ++k) {
+      sources[size_t{u} * length + k] = xs.SourceCount();
+      weights[size_t{u} * length + k] = 1.0f;
+    }
+  }
   columns->width_ = destination;
-  columns->starts_ = std::move(starts);
+  columns->length_ = length;
+  columns->padding_ = xs.SourceCount();
   columns->sources_ = std::move(sources);
   columns->weights_ = std::move(weights);
   return true;

@@ -18,35 +18,42 @@
 #include "ut_math.h"
 #include "win32/win32_types.h"
 
-// Per destination pixel, the source pixels that reach it and their x weights.
+// Per destination pixel, the source pixels that reach it and their x weights, every pixel's
+// list padded to the same length (the longest) so that the kernels' inner loop always runs the
+// same number of times. A pad names source pixel Padding(), one past the row, which the caller
+// holds as (-0, -0, -0, -0), with weight 1: it adds -0 x wy = -0 (wy is positive), and x + -0
+// is x for every x, NaN, infinities and both zeros included, so the pads change no bit.
 class TentColumns {
  public:
   UINT Width() const { return width_; }
-  UINT Start(UINT u) const { return starts_[u]; }
-  const UINT* Sources() const { return sources_.get(); }
+  UINT Length() const { return length_; }  // entries per destination pixel
+  UINT Padding() const { return padding_; }
+  const UINT* Sources() const { return sources_.get(); }  // Width() x Length()
   const float* Weights() const { return weights_.get(); }
 
  private:
   friend bool BuildTentColumns(const TriangleWeights& xs, UINT destination, TentColumns* columns);
   UINT width_ = 0;
-  std::unique_ptr<UINT[]> starts_;  // width_ + 1 offsets
+  UINT length_ = 0;
+  UINT padding_ = 0;
   std::unique_ptr<UINT[]> sources_;
   std::unique_ptr<float[]> weights_;
 };
 
-// The columns of the x table `xs` for `destination` pixels; false when memory runs out.
-bool BuildTentColumns(const TriangleWeights& xs, UINT destination, TentColumns* columns);
+// The colour of the pad source pixel.
+inline UtColor TentPaddingColor() { return UtColor(-0.0f, -0.0f, -0.0f, -0.0f); }
 
-// One accumulator row that a source row reaches with weight wy. The sums start from `from`
-// (the row itself, or a row of zeros for a row opened by this source row) and go to `to`.
+// One accumulator row that a source row reaches with weight wy (positive). The sums start from
+// `from` (the row itself, or a row of zeros for a row opened by this source row) and go to `to`.
 struct TentRowTarget {
   const UtColor* from;
   UtColor* to;
   float weight;
 };
 
-// Adds the source row `colors` into each target row: to[u] = from[u] + the contributions of u,
-// in column order. The targets must name different rows.
+// Adds the source row `colors` (with the pad colour at index columns.Padding()) into each target
+// row: to[u] = from[u] + the contributions of u, in column order. The targets must name
+// different rows.
 using TentRowFn = void (*)(const TentColumns& columns, const UtColor* colors, const TentRowTarget* targets,
                            unsigned count);
 

@@ -11,6 +11,7 @@ void AccumulateTentRowAvx2(const TentColumns& columns, const UtColor* colors, co
                            unsigned count) {
   const UINT* sources = columns.Sources();
   const float* weights = columns.Weights();
+  const UINT length = columns.Length();
   const UINT width = columns.Width();
   unsigned t = 0;
   for (; t + 2 <= count; t += 2) {
@@ -19,7 +20,7 @@ void AccumulateTentRowAvx2(const TentColumns& columns, const UtColor* colors, co
     const __m256 wy = _mm256_setr_m128(_mm_set1_ps(t0.weight), _mm_set1_ps(t1.weight));
     for (UINT u = 0; u < width; ++u) {
       __m256 a = _mm256_setr_m128(_mm_loadu_ps(&t0.from[u].r), _mm_loadu_ps(&t1.from[u].r));
-      for (UINT e = columns.Start(u), end = columns.Start(u + 1); e < end; ++e) {
+      for (size_t e = size_t{u} * length, end = e + length; e < end; ++e) {
         const __m256 w = _mm256_mul_ps(_mm256_broadcast_ss(weights + e), wy);
         const __m256 c = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&colors[sources[e]].r));
         a = _mm256_add_ps(a, _mm256_mul_ps(c, w));
@@ -33,7 +34,7 @@ void AccumulateTentRowAvx2(const TentColumns& columns, const UtColor* colors, co
     const __m128 wy = _mm_set1_ps(target.weight);
     for (UINT u = 0; u < width; ++u) {
       __m128 a = _mm_loadu_ps(&target.from[u].r);
-      for (UINT e = columns.Start(u), end = columns.Start(u + 1); e < end; ++e) {
+      for (size_t e = size_t{u} * length, end = e + length; e < end; ++e) {
         const __m128 w = _mm_mul_ps(_mm_broadcast_ss(weights + e), wy);
         a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(&colors[sources[e]].r), w));
       }

@@ -19,6 +19,7 @@ void AccumulateTentRowAvx512(const TentColumns& columns, const UtColor* colors, 
                              unsigned count) {
   const UINT* sources = columns.Sources();
   const float* weights = columns.Weights();
+  const UINT length = columns.Length();
   const UINT width = columns.Width();
   unsigned t = 0;
   for (; t + 4 <= count; t += 4) {
@@ -32,7 +33,7 @@ void AccumulateTentRowAvx512(const TentColumns& columns, const UtColor* colors, 
       a = _mm512_insertf32x4(a, _mm_loadu_ps(&q[1].from[u].r), 1);
       a = _mm512_insertf32x4(a, _mm_loadu_ps(&q[2].from[u].r), 2);
       a = _mm512_insertf32x4(a, _mm_loadu_ps(&q[3].from[u].r), 3);
-      for (UINT e = columns.Start(u), end = columns.Start(u + 1); e < end; ++e) {
+      for (size_t e = size_t{u} * length, end = e + length; e < end; ++e) {
         const __m512 w = _mm512_mul_ps(_mm512_set1_ps(weights[e]), wy);
         const __m512 c = _mm512_broadcast_f32x4(_mm_loadu_ps(&colors[sources[e]].r));
         a = _mm512_add_ps(a, _mm512_mul_ps(c, w));

@@ -9,12 +9,13 @@ void AccumulateTentRowSse2(const TentColumns& columns, const UtColor* colors, co
                            unsigned count) {
   const UINT* sources = columns.Sources();
   const float* weights = columns.Weights();
+  const UINT length = columns.Length();
   for (unsigned t = 0; t < count; ++t) {
     const TentRowTarget& target = targets[t];
     const float wy = target.weight;
     for (UINT u = 0; u < columns.Width(); ++u) {
       __m128 a = _mm_loadu_ps(&target.from[u].r);
-      for (UINT e = columns.Start(u), end = columns.Start(u + 1); e < end; ++e) {
+      for (size_t e = size_t{u} * length, end = e + length; e < end; ++e) {
         const __m128 w = _mm_set1_ps(weights[e] * wy);
         a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(&colors[sources[e]].r), w));
       }

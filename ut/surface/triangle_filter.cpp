@@ -123,13 +123,14 @@ HRESULT FilterTriangle2D(ConversionContext& context) {
     return E_OUTOFMEMORY;
   }
   AccumulatorPool rows(d.height, d.width);
-  ColorRow sourceRow = NewColorRow(s.width);
-  ColorRow zeros = NewColorRow(d.width);  // where newly opened rows start from
+  ColorRow sourceRow = NewColorRow(size_t{s.width} + 1);  // and the columns' pad colour
+  ColorRow zeros = NewColorRow(d.width);                  // where newly opened rows start from
   const UINT most = ys.PairCount() ? ys.PairCount() : 1;
   std::unique_ptr<OpenRow[]> targets(new (std::nothrow) OpenRow[most]);
   std::unique_ptr<TentRowTarget[]> rowTargets(new (std::nothrow) TentRowTarget[most]);
   if (!rows.Allocated() || !sourceRow || !zeros || !targets || !rowTargets) return E_OUTOFMEMORY;
   rows.Count(ys);
+  sourceRow[columns.Padding()] = TentPaddingColor();
   const TentRowFn accumulate = ChosenTentRowKernel().accumulate;
 
   for (UINT y = 0; y < s.height; ++y) {

@@ -5,6 +5,7 @@
 // and denormals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,7 @@ TEST(TentRowKernels, EveryFormGivesThePortableBitsOverRandomSizes) {
     ASSERT_TRUE(BuildTentColumns(xs, destination, &columns));
     std::vector<UtColor> colors(source);
     for (UtColor& c : colors) c = UtColor(RandomValue(random), RandomValue(random), RandomValue(random), RandomValue(random));
+    colors.push_back(TentPaddingColor());
     const unsigned count = 1 + random() % 6;
     std::vector<UtColor> zeros(destination, UtColor(0, 0, 0, 0));
     std::vector<std::vector<UtColor>> start(count, std::vector<UtColor>(destination));
@@ -53,7 +55,8 @@ TEST(TentRowKernels, EveryFormGivesThePortableBitsOverRandomSizes) {
     for (unsigned t = 0; t < count; ++t) {
       for (UtColor& c : start[t]) c = UtColor(RandomValue(random), RandomValue(random), RandomValue(random), RandomValue(random));
       fromZeros[t] = random() % 3 == 0;
-      weights[t] = random() % 8 == 0 ? RandomValue(random) : std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+      // Row weights are positive, as the filter's tables make them (the pads rely on it).
+      weights[t] = random() % 8 == 0 ? std::ldexp(1.0f, -140) : std::uniform_real_distribution<float>(1e-5f, 1.0f)(random);
     }
     // Runs one form on fresh copies of the rows.
     auto run = [&](const TentRowKernel& kernel) {
@@ -87,7 +90,8 @@ TEST(TentRowKernels, EveryFormGivesThePortableBitsOverRandomSizes) {
   if (compared == 0) std::printf("[   INFO   ] no instruction-set form runs on this processor\n");
 }
 
-// The columns hold every pair of the x table once, per destination pixel in source order.
+// The columns hold every pair of the x table once, per destination pixel in source order, and
+// pads up to the longest list.
 TEST(TentRowKernels, ColumnsAreTheTableTurnedAround) {
   for (bool wrap : {true, false}) {
     for (auto [source, destination] : {std::pair<UINT, UINT>{3, 2}, {7, 16}, {16, 7}, {1, 5}, {5, 1}}) {
@@ -96,16 +100,25 @@ TEST(TentRowKernels, ColumnsAreTheTableTurnedAround) {
       ASSERT_TRUE(BuildTriangleWeights(source, destination, wrap, &xs));
       ASSERT_TRUE(BuildTentColumns(xs, destination, &columns));
       ASSERT_EQ(columns.Width(), destination);
-      ASSERT_EQ(columns.Start(destination), xs.PairCount());
+      ASSERT_EQ(columns.Padding(), source);
+      UINT longest = 0, pairs = 0;
       for (UINT u = 0; u < destination; ++u) {
         std::vector<std::pair<UINT, float>> want;
         for (UINT p = 0; p < source; ++p)
           for (const TriangleWeight* w = xs.begin(p); w != xs.end(p); ++w)
             if (w->destination == u) want.emplace_back(p, w->weight);
+        longest = std::max(longest, static_cast<UINT>(want.size()));
+        pairs += static_cast<UINT>(want.size());
+        while (want.size() < columns.Length()) want.emplace_back(source, 1.0f);
         std::vector<std::pair<UINT, float>> got;
-        for (UINT e = columns.Start(u); e < columns.Start(u + 1); ++e) got.emplace_back(columns.Sources()[e], columns.Weights()[e]);
+        for (UINT k = 0; k < columns.Length(); ++k) {
+          const size_t e = size_t{u} * columns.Length() + k;
+          got.emplace_back(columns.Sources()[e], columns.Weights()[e]);
+        }
         EXPECT_EQ(got, want) << source << " -> " << destination << (wrap ? " wrapped" : " mirrored") << ", pixel " << u;
       }
+      EXPECT_EQ(columns.Length(), longest) << "lists padded beyond the longest";
+      EXPECT_EQ(pairs, xs.PairCount());
     }
   }
 }
