@@ -16,6 +16,8 @@
 #endif
 #include <immintrin.h>
 
+#include "ut/pixel/upper_state_cleared.h"
+
 #include <cstdint>
 
 #include "ut/pixel/field_reciprocals.h"
@@ -188,10 +190,14 @@ namespace {
 
 // The other formats are left to the AVX2 and SSE2 families.
 constexpr PixelRowKernels kKernels[] = {
-    {D3DFMT_A8R8G8B8, "avx512", Decode8888<true, false>, Encode8888<true, false>, nullptr},
-    {D3DFMT_X8R8G8B8, "avx512", Decode8888<true, true>, Encode8888<true, true>, nullptr},
-    {D3DFMT_A8B8G8R8, "avx512", Decode8888<false, false>, Encode8888<false, false>, nullptr},
-    {D3DFMT_X8B8G8R8, "avx512", Decode8888<false, true>, Encode8888<false, true>, nullptr},
+    {D3DFMT_A8R8G8B8, "avx512", UpperStateCleared<Decode8888<true, false>>::Run,
+     UpperStateCleared<Encode8888<true, false>>::Run, nullptr},
+    {D3DFMT_X8R8G8B8, "avx512", UpperStateCleared<Decode8888<true, true>>::Run,
+     UpperStateCleared<Encode8888<true, true>>::Run, nullptr},
+    {D3DFMT_A8B8G8R8, "avx512", UpperStateCleared<Decode8888<false, false>>::Run,
+     UpperStateCleared<Encode8888<false, false>>::Run, nullptr},
+    {D3DFMT_X8B8G8R8, "avx512", UpperStateCleared<Decode8888<false, true>>::Run,
+     UpperStateCleared<Encode8888<false, true>>::Run, nullptr},
 };
 
 }  // namespace

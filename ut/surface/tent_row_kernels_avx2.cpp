@@ -41,5 +41,7 @@ void AccumulateTentRowAvx2(const TentColumns& columns, const UtColor* colors, co
       _mm_storeu_ps(&target.to[u].r, a);
     }
   }
+  // Called from SSE code: see ut/pixel/upper_state_cleared.h.
+  _mm256_zeroupper();
 }
 #endif

@@ -46,5 +46,7 @@ void AccumulateTentRowAvx512(const TentColumns& columns, const UtColor* colors, 
       if (rows > 3) _mm_storeu_ps(&q[3]->to[u].r, _mm512_extractf32x4_ps(a, 3));
     }
   }
+  // Called from SSE code: see ut/pixel/upper_state_cleared.h.
+  _mm256_zeroupper();
 }
 #endif

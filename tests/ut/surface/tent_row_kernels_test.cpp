@@ -1,5 +1,5 @@
 // The instruction-set forms of the tent filter's row loop against the portable one, bit for
-// bit, over random sizes (so random column lengths, wrapped and mirrored), random numbers of
+// bit (NaN payloads aside, see SameBitsOrBothNaN), and against each other, over random sizes (so random column lengths, wrapped and mirrored), random numbers of
 // target rows (the wide forms take two or four at a time and the rest one by one), rows that
 // start from zeros or from themselves, and colours that include NaN, infinities, negative zero
 // and denormals.
@@ -30,6 +30,19 @@ float RandomValue(std::mt19937& random) {
 }
 
 bool SameBits(const UtColor& a, const UtColor& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The same bits, except that a NaN matches any NaN: when both operands of a sum are NaNs the
+// processor keeps the first one, and C++ leaves the order of the portable form's operands to the
+// compiler (an optimising build may exchange them). The instruction-set forms all keep the
+// running sum first and are compared with each other bit for bit.
+bool SameBitsOrBothNaN(const UtColor& a, const UtColor& b) {
+  const float x[4] = {a.r, a.g, a.b, a.a}, y[4] = {b.r, b.g, b.b, b.a};
+  for (int i = 0; i < 4; ++i) {
+    if (std::isnan(x[i]) && std::isnan(y[i])) continue;
+    if (std::memcmp(&x[i], &y[i], sizeof x[i]) != 0) return false;
+  }
+  return true;
+}
 
 TEST(TentRowKernels, EveryFormGivesThePortableBitsOverRandomSizes) {
   const std::span<const TentRowKernel> kernels = TentRowKernels();
@@ -73,17 +86,24 @@ TEST(TentRowKernels, EveryFormGivesThePortableBitsOverRandomSizes) {
       return rows;
     };
     const std::vector<std::vector<UtColor>> want = run(kernels[0]);
+    std::vector<std::vector<UtColor>> firstVector;  // of the first instruction-set form
     for (const TentRowKernel& kernel : kernels.subspan(1)) {
       if (!kernel.available()) continue;
       ++compared;
       const std::vector<std::vector<UtColor>> got = run(kernel);
       for (unsigned t = 0; t < count; ++t) {
         for (UINT u = 0; u < destination; ++u) {
-          ASSERT_TRUE(SameBits(got[t][u], want[t][u]))
+          ASSERT_TRUE(SameBitsOrBothNaN(got[t][u], want[t][u]))
               << kernel.name << ": " << source << " -> " << destination << (wrap ? " wrapped" : " mirrored") << ", row "
               << t << " of " << count << ", pixel " << u;
+          if (!firstVector.empty()) {
+            ASSERT_TRUE(SameBits(got[t][u], firstVector[t][u]))
+                << kernel.name << " against the first instruction-set form: " << source << " -> " << destination
+                << ", row " << t << " of " << count << ", pixel " << u;
+          }
         }
       }
+      if (firstVector.empty()) firstVector = got;
       EXPECT_TRUE(SameBits(zeros[0], UtColor(0, 0, 0, 0))) << kernel.name << " wrote into the row of zeros";
     }
   }

@@ -1,7 +1,8 @@
 // The tent filter's stored bytes over a table of resizes (up and down, odd sizes, sides of one
 // pixel, every filter option, the value kinds, 2D and 3D), against the plain form of the filter
 // written out here: each source row (slice) in order, each source pixel in order spread over
-// its (destination, weight) pairs, one multiply and one add per channel, the accumulators
+// its (destination, weight) pairs, one multiply and one add per channel (AddScaledColor, the
+// running sum first, as the filter always did), the accumulators
 // clamped and encoded when their last contribution has arrived. However the engine arranges
 // the work, every destination pixel must receive the same contributions in the same order, so
 // the bytes are identical (error diffusion also depends on the order in which rows are encoded).
@@ -57,13 +58,7 @@ HRESULT PlainTent(PixelCodec& s, PixelCodec& d, DWORD filter, bool volume) {
       for (UINT p = 0; p < s.width; ++p) {
         for (const TriangleWeight* wx = xs.begin(p); wx != xs.end(p); ++wx) {
           for (const TriangleWeight* wy = ys.begin(y); wy != ys.end(y); ++wy) {
-            const float w = wx->weight * wy->weight;
-            UtColor& a = open[wy->destination][wx->destination];
-            const UtColor& c = sourceRow[p];
-            a.r = a.r + c.r * w;
-            a.g = a.g + c.g * w;
-            a.b = a.b + c.b * w;
-            a.a = a.a + c.a * w;
+            AddScaledColor(open[wy->destination][wx->destination], sourceRow[p], wx->weight * wy->weight);
           }
         }
       }
@@ -109,13 +104,8 @@ HRESULT PlainTent(PixelCodec& s, PixelCodec& d, DWORD filter, bool volume) {
           for (const TriangleWeight* wy = ys.begin(y); wy != ys.end(y); ++wy) {
             const float wxy = wx->weight * wy->weight;
             for (const TriangleWeight* wz = zs.begin(z); wz != zs.end(z); ++wz) {
-              const float w = wxy * wz->weight;
-              UtColor& a = open[wz->destination][size_t{wy->destination} * d.width + wx->destination];
-              const UtColor& c = sourceRow[p];
-              a.r = a.r + c.r * w;
-              a.g = a.g + c.g * w;
-              a.b = a.b + c.b * w;
-              a.a = a.a + c.a * w;
+              AddScaledColor(open[wz->destination][size_t{wy->destination} * d.width + wx->destination], sourceRow[p],
+                             wxy * wz->weight);
             }
           }
         }
