@@ -17,7 +17,7 @@ constexpr UINT kMaxRun = 127;
 
 // The largest float below 2^127: above it the exponent byte would pass 255. Infinities and
 // huge values are clamped to it so that every pixel stays a valid quadruple.
-constexpr float kLargestStorable = 1.70141173e38f;
+constexpr float kLargestStorable = 0x1.fffffep126f;
 
 float Storable(float v) {
   if (!(v > 0.0f)) return 0.0f;  // negative values and NaN
