@@ -126,8 +126,8 @@ HRESULT WriteBmp(const DecodedImage& image, ImageOutputStream& stream, bool file
   const UINT bytesPerPixel = layout->bits / 8;
   for (UINT row = image.height; row-- > 0;) {
     stream.Write(BoxRow(image, row, bytesPerPixel), static_cast<size_t>(rowBytes));
-    if (FAILED(stream.Write(kZeros, static_cast<size_t>(stride - rowBytes)))) return E_FAIL;
+    if (FAILED(stream.Write(kZeros, static_cast<size_t>(stride - rowBytes)))) return stream.status();
   }
-  if (FAILED(stream.Write(kZeros, pad))) return E_FAIL;
-  return SUCCEEDED(stream.status()) ? S_OK : E_FAIL;
+  if (FAILED(stream.Write(kZeros, pad))) return stream.status();
+  return stream.status();
 }

@@ -29,7 +29,7 @@ HRESULT WriteLevel(const DecodedImage& level, ImageOutputStream& stream) {
   for (UINT slice = 0; slice < level.depth; ++slice) {
     const BYTE* rowStart = origin + size_t{level.box.Front + slice} * level.slicePitch;
     for (UINT row = 0; row < rows; ++row) {
-      if (FAILED(stream.Write(rowStart + size_t{row} * level.rowPitch, pitch->rowPitch))) return E_FAIL;
+      if (FAILED(stream.Write(rowStart + size_t{row} * level.rowPitch, pitch->rowPitch))) return stream.status();
     }
   }
   return S_OK;
@@ -81,18 +81,19 @@ HRESULT WriteDds(const DecodedImage& image, ImageOutputStream& stream) {
   PutLe32(format + 28, row->alphaMask);
   PutLe32(header + kOffsetCaps, caps);
   PutLe32(header + kOffsetCaps2, caps2);
-  if (FAILED(stream.Write(header, sizeof header))) return E_FAIL;
+  if (FAILED(stream.Write(header, sizeof header))) return stream.status();
 
   if (GetPixelFormatInfo(image.format)->family == FAMILY_PALETTE) {
     // A palettized image saved without its palette still gets one, so the file can be read.
     static constexpr BYTE kNoPalette[kPaletteBytes] = {};
     const void* palette = image.palette ? static_cast<const void*>(image.palette) : kNoPalette;
-    if (FAILED(stream.Write(palette, kPaletteBytes))) return E_FAIL;
+    if (FAILED(stream.Write(palette, kPaletteBytes))) return stream.status();
   }
 
   for (const DecodedImage* face = &image; face; face = face->nextFace) {
     for (const DecodedImage* level = face; level; level = level->nextLevel) {
-      if (FAILED(WriteLevel(*level, stream))) return E_FAIL;
+      const HRESULT hr = WriteLevel(*level, stream);
+      if (FAILED(hr)) return hr;
     }
   }
   return S_OK;

@@ -54,7 +54,7 @@ HRESULT WritePlane(const BYTE* plane, UINT width, ImageOutputStream& stream, BYT
     }
     if (run >= 2) {
       const BYTE code[2] = {static_cast<BYTE>(128 + run), plane[x * 4]};
-      if (FAILED(stream.Write(code, 2))) return E_FAIL;
+      if (FAILED(stream.Write(code, 2))) return stream.status();
       x += run;
       continue;
     }
@@ -65,7 +65,7 @@ HRESULT WritePlane(const BYTE* plane, UINT width, ImageOutputStream& stream, BYT
       ++count;
     }
     packet[0] = static_cast<BYTE>(count);
-    if (FAILED(stream.Write(packet, count + 1))) return E_FAIL;
+    if (FAILED(stream.Write(packet, count + 1))) return stream.status();
     x += count;
   }
   return S_OK;
@@ -90,7 +90,7 @@ HRESULT WriteHdr(const DecodedImage& image, ImageOutputStream& stream) {
                                    "-Y %u +X %u\n",
                                    local.tm_hour, local.tm_min, local.tm_sec, local.tm_mon + 1, local.tm_mday,
                                    local.tm_year % 100, image.height, image.width);
-  if (FAILED(stream.Write(header, static_cast<size_t>(length)))) return E_FAIL;
+  if (FAILED(stream.Write(header, static_cast<size_t>(length)))) return stream.status();
 
   for (UINT y = 0; y < image.height; ++y) {
     const float* source = reinterpret_cast<const float*>(BoxRow(image, y, 16));
@@ -102,13 +102,14 @@ HRESULT WriteHdr(const DecodedImage& image, ImageOutputStream& stream) {
   for (UINT y = 0; y < image.height; ++y) {
     const BYTE* line = rgbe.get() + size_t{y} * image.width * 4;
     if (!coded) {
-      if (FAILED(stream.Write(line, size_t{image.width} * 4))) return E_FAIL;
+      if (FAILED(stream.Write(line, size_t{image.width} * 4))) return stream.status();
       continue;
     }
     const BYTE start[4] = {2, 2, static_cast<BYTE>(image.width >> 8), static_cast<BYTE>(image.width & 0xFF)};
-    if (FAILED(stream.Write(start, 4))) return E_FAIL;
+    if (FAILED(stream.Write(start, 4))) return stream.status();
     for (UINT component = 0; component < 4; ++component) {
-      if (FAILED(WritePlane(line + component, image.width, stream, packet.get()))) return E_FAIL;
+      const HRESULT hr = WritePlane(line + component, image.width, stream, packet.get());
+      if (FAILED(hr)) return hr;
     }
   }
   return S_OK;

@@ -1,7 +1,8 @@
 // The file writers. Each takes the top record of a chain already in a format it stores and
 // emits the file through the stream; only WriteDds writes more than the top record. Rows are
-// taken from the record's box. S_OK, E_FAIL (a format the writer doesn't store, a failed write,
-// an error of libjpeg or libpng) or E_OUTOFMEMORY.
+// taken from the record's box. S_OK; E_FAIL for a format the writer doesn't store, a failed
+// write to a file or an error of libjpeg or libpng; E_OUTOFMEMORY when memory (a buffer that
+// must grow included) runs out.
 #pragma once
 
 #include "ut/image/decoded_image.h"

@@ -97,6 +97,7 @@ HRESULT WriteJpeg(const DecodedImage& image, ImageOutputStream& stream) {
   destination.buffer = buffer.get();
   const HRESULT hr = Compress(image, &cinfo, &errors, &destination, row.get());
   jpeg_destroy_compress(&cinfo);
-  if (FAILED(hr)) return hr;
-  return SUCCEEDED(stream.status()) ? S_OK : E_FAIL;
+  // A failed write jumps out like any error of the library; the stream knows which it was.
+  if (FAILED(stream.status())) return stream.status();
+  return hr;
 }

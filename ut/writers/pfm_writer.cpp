@@ -16,7 +16,7 @@ HRESULT WritePfm(const DecodedImage& image, ImageOutputStream& stream) {
   char header[64];
   const int length = std::snprintf(header, sizeof header, "%s\n%u %u\n-1.000000\n", colour ? "PF" : "Pf",
                                    image.width, image.height);
-  if (FAILED(stream.Write(header, static_cast<size_t>(length)))) return E_FAIL;
+  if (FAILED(stream.Write(header, static_cast<size_t>(length)))) return stream.status();
 
   for (UINT y = image.height; y-- > 0;) {
     if (colour) {
@@ -24,9 +24,9 @@ HRESULT WritePfm(const DecodedImage& image, ImageOutputStream& stream) {
       for (UINT x = 0; x < image.width; ++x) {
         std::memcpy(&row[size_t{x} * 3], source + size_t{x} * 16, 12);  // red, green, blue
       }
-      if (FAILED(stream.Write(row.get(), size_t{image.width} * 12))) return E_FAIL;
+      if (FAILED(stream.Write(row.get(), size_t{image.width} * 12))) return stream.status();
     } else if (FAILED(stream.Write(BoxRow(image, y, 4), size_t{image.width} * 4))) {
-      return E_FAIL;
+      return stream.status();
     }
   }
   return S_OK;

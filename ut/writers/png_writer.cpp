@@ -55,6 +55,7 @@ HRESULT WritePng(const DecodedImage& image, ImageOutputStream& stream) {
   HRESULT hr = E_OUTOFMEMORY;
   if (info && row) hr = Compress(image, png, info, stream, row.get());
   png_destroy_write_struct(&png, info ? &info : nullptr);
-  if (FAILED(hr)) return hr;
-  return SUCCEEDED(stream.status()) ? S_OK : E_FAIL;
+  // A failed write jumps out like any error of the library; the stream knows which it was.
+  if (FAILED(stream.status())) return stream.status();
+  return hr;
 }
