@@ -115,6 +115,7 @@ HRESULT WriteBmp(const DecodedImage& image, ImageOutputStream& stream, bool file
   }
   if (layout->headerSize >= 56) PutLe32(info + 52, layout->alphaMask);
 
+  stream.Reserve(total + pad - (fileHeader ? 0 : 14));
   if (fileHeader) stream.Write(header, 14);
   stream.Write(info, layout->headerSize);
   if (tableBytes) {

@@ -15,6 +15,12 @@ uint32_t CountLevels(const DecodedImage& top) {
   return levels;
 }
 
+// The bytes of one level's stored rows, all slices; 0 when the level has no stored size.
+uint64_t LevelBytes(const DecodedImage& level) {
+  const std::optional<DdsLevelPitch> pitch = GetDdsLevelPitch(level.format, level.width, level.height);
+  return pitch ? uint64_t{pitch->slicePitch} * level.depth : 0;
+}
+
 // The stored rows of one level's box, slice after slice.
 HRESULT WriteLevel(const DecodedImage& level, ImageOutputStream& stream) {
   const std::optional<DdsLevelPitch> pitch = GetDdsLevelPitch(level.format, level.width, level.height);
@@ -81,9 +87,15 @@ HRESULT WriteDds(const DecodedImage& image, ImageOutputStream& stream) {
   PutLe32(format + 28, row->alphaMask);
   PutLe32(header + kOffsetCaps, caps);
   PutLe32(header + kOffsetCaps2, caps2);
+  const bool palettized = GetPixelFormatInfo(image.format)->family == FAMILY_PALETTE;
+  uint64_t fileBytes = sizeof header + (palettized ? kPaletteBytes : 0);
+  for (const DecodedImage* face = &image; face; face = face->nextFace) {
+    for (const DecodedImage* level = face; level; level = level->nextLevel) fileBytes += LevelBytes(*level);
+  }
+  stream.Reserve(fileBytes);
   if (FAILED(stream.Write(header, sizeof header))) return stream.status();
 
-  if (GetPixelFormatInfo(image.format)->family == FAMILY_PALETTE) {
+  if (palettized) {
     // A palettized image saved without its palette still gets one, so the file can be read.
     static constexpr BYTE kNoPalette[kPaletteBytes] = {};
     const void* palette = image.palette ? static_cast<const void*>(image.palette) : kNoPalette;

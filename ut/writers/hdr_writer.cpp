@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr UINT kMaxSide = 32767;
+constexpr UINT kMaxSide = 32767;  // of the height; wider scanlines are written flat
 constexpr UINT kMinCodedWidth = 8;
+constexpr UINT kMaxCodedWidth = 32767;
 constexpr UINT kMaxRun = 127;
 
 // The largest float below 2^127: above it the exponent byte would pass 255. Infinities and
@@ -75,7 +76,7 @@ HRESULT WritePlane(const BYTE* plane, UINT width, ImageOutputStream& stream, BYT
 
 HRESULT WriteHdr(const DecodedImage& image, ImageOutputStream& stream) {
   if (image.format != D3DFMT_A32B32G32R32F) return E_FAIL;
-  if (image.width > kMaxSide || image.height > kMaxSide) return E_FAIL;
+  if (image.height > kMaxSide) return E_FAIL;
   std::unique_ptr<BYTE[]> rgbe(new (std::nothrow) BYTE[size_t{image.width} * image.height * 4]);
   std::unique_ptr<BYTE[]> packet(new (std::nothrow) BYTE[kMaxRun + 1]);
   if (!rgbe || !packet) return E_OUTOFMEMORY;
@@ -98,7 +99,7 @@ HRESULT WriteHdr(const DecodedImage& image, ImageOutputStream& stream) {
     for (UINT x = 0; x < image.width; ++x) ToRgbe(source + size_t{x} * 4, out + size_t{x} * 4);
   }
 
-  const bool coded = image.width >= kMinCodedWidth;
+  const bool coded = image.width >= kMinCodedWidth && image.width <= kMaxCodedWidth;
   for (UINT y = 0; y < image.height; ++y) {
     const BYTE* line = rgbe.get() + size_t{y} * image.width * 4;
     if (!coded) {

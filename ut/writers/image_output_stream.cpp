@@ -81,6 +81,11 @@ HRESULT ImageOutputStream::Write(const void* data, size_t count) {
   return Fail(E_FAIL);
 }
 
+void ImageOutputStream::Reserve(uint64_t totalBytes) {
+  if (mode_ != kMemory || FAILED(status_) || totalBytes > 0xFFFFFFFFu) return;
+  growing_->Grow(static_cast<DWORD>(totalBytes));  // on failure it grows later, or fails then
+}
+
 HRESULT ImageOutputStream::Flush() {
   if (FAILED(status_)) return status_;
   if (mode_ == kFile && staged_ > 0) {
@@ -95,6 +100,11 @@ HRESULT ImageOutputStream::Finish(UtBuffer** buffer) {
   if (FAILED(Flush())) return E_FAIL;
   if (mode_ == kFile) return file_.Commit();
   if (mode_ == kMemory) {
+    if (growing_->GetSize() == total_) {
+      // Already exactly the file: handed over as it is.
+      *buffer = growing_.Detach();
+      return S_OK;
+    }
     ByteBuffer* exact = ByteBuffer::Create(static_cast<DWORD>(total_));
     if (!exact) return E_OUTOFMEMORY;
     std::memcpy(exact->GetData(), growing_->GetData(), static_cast<size_t>(total_));

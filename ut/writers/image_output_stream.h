@@ -33,6 +33,10 @@ class ImageOutputStream {
   // Appends `count` bytes. S_OK, or the stream's first failure: E_FAIL for a failed file write,
   // E_OUTOFMEMORY when the buffer can't grow.
   HRESULT Write(const void* bytes, size_t count);
+  // Tells the stream how many bytes the whole file will take, when the writer knows it: in
+  // memory mode the buffer takes that size at once, so it need not grow and is handed over at
+  // the finish without a copy. Only a hint: nothing fails.
+  void Reserve(uint64_t totalBytes);
   // Writes what is staged to the file. The stream's first failure, if any.
   HRESULT Flush();
   // The first failure of a write or flush, S_OK while there is none.

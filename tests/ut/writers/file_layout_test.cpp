@@ -344,8 +344,8 @@ TEST(HdrLayout, LiteralPacketsAndRunsMixed) {
   EXPECT_EQ(lines, expected);
 }
 
-// Run-length scanlines are defined only for widths 8 to 32767; narrower images are written
-// flat, four bytes per pixel, which every reader takes for such widths.
+// Run-length scanlines are defined only for widths 8 to 32767; other widths are written flat,
+// four bytes per pixel, which every reader takes for such widths.
 TEST(HdrLayout, NarrowScanlinesAreWrittenFlat) {
   float pixels[2][4][4] = {};
   pixels[0][0][0] = 1.0f;
@@ -359,6 +359,22 @@ TEST(HdrLayout, NarrowScanlinesAreWrittenFlat) {
   expected[16 + 12 + 1] = 128;
   expected[16 + 12 + 3] = 128;
   EXPECT_EQ(lines, expected);
+
+  // Wider than a run-length scanline can say: flat as well.
+  std::vector<float> wide(32768 * 4, 0.0f);
+  wide[0] = 1.0f;
+  DecodedImage wideRecord;
+  Describe(wideRecord, D3DFMT_A32B32G32R32F, wide.data(), 32768, 1, 32768 * 16);
+  const std::vector<uint8_t> wideLine = HdrScanlines(SaveToBytes(wideRecord, UT_IFF_HDR), 32768, 1);
+  ASSERT_EQ(wideLine.size(), 32768u * 4);
+  EXPECT_EQ(std::vector<uint8_t>(wideLine.begin(), wideLine.begin() + 8), (std::vector<uint8_t>{128, 0, 0, 129, 0, 0, 0, 0}));
+
+  // A height above 32767 is refused.
+  DecodedImage tall;
+  Describe(tall, D3DFMT_A32B32G32R32F, wide.data(), 1, 32768, 16);
+  HRESULT hr = S_OK;
+  EXPECT_TRUE(SaveToBytes(tall, UT_IFF_HDR, &hr).empty());
+  EXPECT_EQ(hr, E_FAIL);
 }
 
 // Infinite, NaN and huge values still give valid quadruples: the exponent byte never wraps.
