@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench/common/bench_ratios.h"
@@ -149,13 +150,14 @@ void BareLibjpegEncode(benchmark::State& state) {
   }
 }
 
-// A copy of the surface's bytes into a new buffer, as the cheapest possible save.
+// A copy of the surface's bytes into a new buffer (not cleared first), as the cheapest
+// possible save.
 void MemcpySurface(benchmark::State& state) {
   const Picture& picture = ThePicture();
   for (auto _ : state) {
-    std::vector<uint8_t> copy(picture.bgra.size());
-    std::memcpy(copy.data(), picture.bgra.data(), copy.size());
-    benchmark::DoNotOptimize(copy.data());
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[picture.bgra.size()]);
+    std::memcpy(copy.get(), picture.bgra.data(), picture.bgra.size());
+    benchmark::DoNotOptimize(copy.get());
   }
 }
 

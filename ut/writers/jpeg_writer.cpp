@@ -1,5 +1,6 @@
-// JPEG files through libjpeg's compressor with its default settings, from X8R8G8B8 rows turned
-// into red, green, blue bytes. The destination manager hands full 4096-byte buffers to the
+// JPEG files through libjpeg's compressor with its default settings, from X8R8G8B8 rows: given
+// as they are where libjpeg takes blue, green, red and an unused byte (libjpeg-turbo's
+// extended colour spaces, converted exactly as RGB is), else turned into red, green, blue bytes. The destination manager hands full 4096-byte buffers to the
 // stream; a failed write ends the compression through the error manager.
 #include <csetjmp>
 #include <memory>
@@ -55,12 +56,18 @@ HRESULT Compress(const DecodedImage& image, jpeg_compress_struct* cinfo, JpegErr
                  JpegMemoryDestination* destination, JSAMPLE* row) {
   if (setjmp(errors->jump)) return E_FAIL;
   jpeg_create_compress(cinfo);
+#ifdef JCS_EXTENSIONS
+  constexpr bool kRowsAsStored = true;
+  cinfo->in_color_space = JCS_EXT_BGRX;
+#else
+  constexpr bool kRowsAsStored = false;
   cinfo->in_color_space = JCS_RGB;
+#endif
   jpeg_set_defaults(cinfo);
   cinfo->input_gamma = 2.2;
   cinfo->image_width = image.width;
   cinfo->image_height = image.height;
-  cinfo->input_components = 3;
+  cinfo->input_components = kRowsAsStored ? 4 : 3;
   destination->pub.init_destination = InitDestination;
   destination->pub.empty_output_buffer = EmptyOutputBuffer;
   destination->pub.term_destination = TermDestination;
@@ -68,6 +75,11 @@ HRESULT Compress(const DecodedImage& image, jpeg_compress_struct* cinfo, JpegErr
   jpeg_start_compress(cinfo, TRUE);
   for (UINT y = 0; y < image.height; ++y) {
     const BYTE* source = BoxRow(image, y, 4);
+    if (kRowsAsStored) {
+      JSAMPROW rows[1] = {const_cast<JSAMPROW>(source)};  // only read
+      jpeg_write_scanlines(cinfo, rows, 1);
+      continue;
+    }
     for (UINT x = 0; x < image.width; ++x) {
       // X8R8G8B8 is stored blue, green, red, unused.
       row[x * 3 + 0] = source[x * 4 + 2];

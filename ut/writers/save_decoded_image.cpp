@@ -49,8 +49,33 @@ HRESULT RunWriter(UtImageFileFormat fileFormat, const DecodedImage& top, ImageOu
   }
 }
 
+// Formats whose stored bytes are another's with its alpha as the unused channel: a record of the
+// first is one of the second as it stands, and needs no conversion (the unused bits are
+// written as they are, which no reader looks at).
+struct AlphaDropped {
+  D3DFORMAT from;
+  D3DFORMAT to;
+};
+constexpr AlphaDropped kAlphaDropped[] = {
+    {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8},
+    {D3DFMT_A8B8G8R8, D3DFMT_X8B8G8R8},
+    {D3DFMT_A1R5G5B5, D3DFMT_X1R5G5B5},
+    {D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4},
+};
+
+bool StoredAsItStands(D3DFORMAT from, D3DFORMAT to) {
+  for (const AlphaDropped& pair : kAlphaDropped) {
+    if (pair.from == from && pair.to == to) return true;
+  }
+  return false;
+}
+
 // Converts one record into `target`, in memory that the record then owns.
 HRESULT ConvertRecord(DecodedImage& record, D3DFORMAT target) {
+  if (StoredAsItStands(record.format, target)) {
+    record.format = target;
+    return S_OK;
+  }
   const std::optional<DdsLevelPitch> pitch = GetDdsLevelPitch(target, record.width, record.height);
   if (!pitch) return record.width == 0 || record.height == 0 ? D3DERR_INVALIDCALL : E_OUTOFMEMORY;
   const std::optional<UINT> bytes = CheckedByteCount({pitch->slicePitch, record.depth});

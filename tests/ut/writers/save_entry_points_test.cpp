@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include <jpeglib.h>
 
 #include "d3d9/runtime/runtime_config.h"
 #include "save_test_support.h"
@@ -280,6 +283,42 @@ TEST_F(SaveEntryPoints, JpegRoundTripWithinItsError) {
       }
   EXPECT_LT(sum / (64 * 48 * 3), 2.0);
   EXPECT_LE(worst, 16);
+}
+
+// The file is libjpeg's with its defaults, from the red, green, blue bytes of the pixels: the
+// same bytes whichever way the rows are handed to libjpeg.
+TEST_F(SaveEntryPoints, JpegFileIsLibjpegsDefaultEncodeOfTheRgbRows) {
+  constexpr UINT kWidth = 40, kHeight = 24;
+  ComPtr<IDirect3DTexture9> texture = Texture(kWidth, kHeight, 1, D3DFMT_X8R8G8B8);
+  const std::vector<uint8_t> bgrx = FillTexture(texture.Get())[0];
+  UtBuffer* buffer = nullptr;
+  ASSERT_EQ(UtSaveTextureToFileInMemory(&buffer, UT_IFF_JPG, texture.Get(), nullptr), S_OK);
+  const std::vector<uint8_t> ours = TakeBuffer(buffer);
+
+  std::vector<uint8_t> rgb;
+  for (size_t i = 0; i < bgrx.size(); i += 4) rgb.insert(rgb.end(), {bgrx[i + 2], bgrx[i + 1], bgrx[i]});
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 3;
+  jpeg_start_compress(&cinfo, TRUE);
+  for (UINT y = 0; y < kHeight; ++y) {
+    JSAMPROW row = &rgb[size_t(y) * kWidth * 3];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  const std::vector<uint8_t> bare(out, out + size);
+  free(out);
+  EXPECT_TRUE(ours == bare) << "ours " << ours.size() << " bytes, libjpeg's " << bare.size();
 }
 
 TEST_F(SaveEntryPoints, NarrowAndWidePathsWriteTheBytesOfTheBuffer) {
