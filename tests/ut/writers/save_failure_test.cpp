@@ -140,11 +140,13 @@ TEST_F(SaveFailures, EveryAllocationOfEveryWriter) {
       return at == std::string::npos ? std::vector<uint8_t>{} : std::vector<uint8_t>(bytes.begin() + at, bytes.end());
     };
     reference = body(reference);
-    bool completed = false;
-    for (long n = 1; !completed && n < 400; ++n) {
+    // Until an allocation number is past every allocation of both saves.
+    bool memoryDone = false, diskDone = false;
+    for (long n = 1; !(memoryDone && diskDone) && n < 400; ++n) {
       SCOPED_TRACE(testing::Message() << "allocation " << n);
       g_failCountdown = n;
       const HRESULT inMemory = UtSaveTextureToFileInMemory(&buffer, file, source, nullptr);
+      memoryDone = g_failCountdown > 0;  // the nth allocation never came
       g_failCountdown = 0;
       if (SUCCEEDED(inMemory)) {
         EXPECT_TRUE(body(TakeBuffer(buffer)) == reference);
@@ -156,7 +158,7 @@ TEST_F(SaveFailures, EveryAllocationOfEveryWriter) {
       WriteOldFile();
       g_failCountdown = n;
       const HRESULT onDisk = UtSaveTextureToFileA(destination.c_str(), file, source, nullptr);
-      completed = g_failCountdown > 0;  // the nth allocation never came
+      diskDone = g_failCountdown > 0;
       g_failCountdown = 0;
       if (SUCCEEDED(onDisk)) {
         EXPECT_TRUE(body(ReadFileBytes(destination)) == reference);
@@ -166,7 +168,7 @@ TEST_F(SaveFailures, EveryAllocationOfEveryWriter) {
         ExpectOldFileKept();
       }
     }
-    EXPECT_TRUE(completed) << "more allocations than the test tries";
+    EXPECT_TRUE(memoryDone && diskDone) << "more allocations than the test tries";
   }
 }
 
