@@ -71,7 +71,7 @@ TEST_F(SaveEntryPoints, RefusedArgumentsAndFileFormats) {
   EXPECT_EQ(UtSaveSurfaceToFileA(nullptr, UT_IFF_BMP, surface.Get(), nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(UtSaveVolumeToFileInMemory(&buffer, UT_IFF_DDS, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(UtSaveTextureToFileInMemory(&buffer, UT_IFF_DDS, nullptr, nullptr), D3DERR_INVALIDCALL);
-  for (UtImageFileFormat refused : {UT_IFF_TGA, UT_IFF_PPM, UtImageFileFormat(9), UtImageFileFormat(-1)}) {
+  for (UtImageFileFormat refused : {UT_IFF_TGA, UT_IFF_PPM, UtImageFileFormat(9), UT_IFF_FORCE_DWORD}) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(UtSaveSurfaceToFileInMemory(&buffer, refused, surface.Get(), nullptr, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(UtSaveTextureToFileInMemory(&buffer, refused, texture.Get(), nullptr), D3DERR_INVALIDCALL);
