@@ -42,12 +42,13 @@ class SaveEntryPoints : public RuntimeDeviceTest {
   }
 };
 
-// Loads a file's bytes with the library's readers.
+// Loads a file's bytes with the library's readers; keeps the bytes, which DDS records point into.
 struct Loaded {
+  std::vector<uint8_t> bytes;
   DecodedImage image;
   UtImageInfo info{};
   HRESULT result = E_FAIL;
-  explicit Loaded(const std::vector<uint8_t>& bytes) {
+  explicit Loaded(std::vector<uint8_t> file) : bytes(std::move(file)) {
     result = bytes.empty() ? E_FAIL : image.Load(bytes.data(), UINT(bytes.size()), &info, TRUE);
   }
 };
