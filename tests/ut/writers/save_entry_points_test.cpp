@@ -14,6 +14,7 @@
 #include "tests/ut/texture/runtime_device.h"
 #include "tests/ut/writers/writer_test_support.h"
 #include "ut/image/decoded_image.h"
+#include "ut/writers/save_decoded_image.h"
 
 using namespace save_test;
 using writer_test::Le16;
@@ -256,6 +257,54 @@ TEST_F(SaveEntryPoints, PalettizedSurfacesWithAndWithoutAPalette) {
   ASSERT_NE(dds.image.palette, nullptr);
   EXPECT_EQ(0, std::memcmp(dds.image.palette, palette, 1024));
   EXPECT_EQ(Rows(dds.image, 4, 4), indices);
+}
+
+// Lossless round trips through the library's BMP and PNG readers: every format BMP stores
+// comes back with the same bytes, in its own format but for the 8-bit ones (read as indices
+// into the colour table written for them) and X8R8G8B8 (whose unused bytes, not all zero,
+// the reader takes for alpha); PNG gives back the colours.
+TEST_F(SaveEntryPoints, BmpAndPngRoundTripThroughTheLibrarysReaders) {
+  PALETTEENTRY palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = {BYTE(i * 3), BYTE(255 - i), BYTE(i ^ 0x33), 255};
+  for (const D3DFORMAT* format = StoredFormats(UT_IFF_BMP); *format != D3DFMT_UNKNOWN; ++format) {
+    SCOPED_TRACE(*format);
+    ComPtr<IDirect3DTexture9> texture = Texture(5, 3, 1, *format);
+    const std::vector<uint8_t> stored = FillTexture(texture.Get())[0];
+    for (UtImageFileFormat file : {UT_IFF_BMP, UT_IFF_DIB}) {
+      UtBuffer* buffer = nullptr;
+      ASSERT_EQ(UtSaveTextureToFileInMemory(&buffer, file, texture.Get(), palette), S_OK);
+      Loaded bmp(TakeBuffer(buffer));
+      ASSERT_EQ(bmp.result, S_OK);
+      EXPECT_EQ(bmp.info.ImageFileFormat, file);
+      const D3DFORMAT expected = *format == D3DFMT_L8 || *format == D3DFMT_R3G3B2 ? D3DFMT_P8
+                                 : *format == D3DFMT_X8R8G8B8                    ? D3DFMT_A8R8G8B8
+                                                                                 : *format;
+      EXPECT_EQ(bmp.image.format, expected);
+      if (*format == D3DFMT_L8) {
+        ASSERT_NE(bmp.image.palette, nullptr);
+        EXPECT_EQ(bmp.image.palette[200].peRed, 200);
+        EXPECT_EQ(bmp.image.palette[200].peBlue, 200);
+      }
+      const UINT rowBytes = 5 * GetPixelFormatInfo(*format)->bitsPerPixel / 8;
+      EXPECT_EQ(Rows(bmp.image, rowBytes, 3), stored);
+    }
+  }
+
+  ComPtr<IDirect3DTexture9> texture = Texture(6, 4, 1, D3DFMT_X8R8G8B8);
+  const std::vector<uint8_t> stored = FillTexture(texture.Get())[0];
+  UtBuffer* buffer = nullptr;
+  ASSERT_EQ(UtSaveTextureToFileInMemory(&buffer, UT_IFF_PNG, texture.Get(), nullptr), S_OK);
+  Loaded png(TakeBuffer(buffer));
+  ASSERT_EQ(png.result, S_OK);
+  EXPECT_EQ(png.info.ImageFileFormat, UT_IFF_PNG);
+  ASSERT_EQ(png.image.format, D3DFMT_X8R8G8B8);
+  const std::vector<uint8_t> rows = Rows(png.image, 6 * 4, 4);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i % 4 != 3 && rows[i] != stored[i]) {
+      ADD_FAILURE() << "byte " << i << ": " << int(rows[i]) << " read back, " << int(stored[i]) << " saved";
+      break;
+    }
+  }
 }
 
 // JPEG is lossy: a smooth picture comes back within a few steps on average.
