@@ -4,6 +4,8 @@
 
 #include "ut_image.h"
 
+struct PixelBlockDesc;
+
 struct DecodedImage {
   D3DFORMAT format;
   const void* pixels;           // first byte of the first row of the first slice
@@ -47,6 +49,11 @@ struct DecodedImage {
   BYTE* AllocatePixels(UINT rowPitch, UINT rows, UINT slices = 1);
   // For readers: allocates an owned palette of 256 entries; null when memory is short.
   PALETTEENTRY* AllocatePalette();
+
+  // Describes a locked block of pixels (for saving): format, pixels, palette and pitches from
+  // the description, the box from its region (widened left and up to whole 4x4 blocks or pixel
+  // pairs), the size from the box. Nothing is owned; the block must stay locked meanwhile.
+  void FromPixelBlock(const PixelBlockDesc& block);
 
   // Frees what the record owns (pixels, palette, chained records) and clears those pointers and
   // the owns flags; the size and format fields are left as they are.

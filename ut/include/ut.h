@@ -9,3 +9,4 @@
 #include "ut_surface.h"
 #include "ut_texture_file.h"
 #include "ut_fill.h"
+#include "ut_save.h"
