@@ -21,9 +21,8 @@ class SurfaceFromFile : public RuntimeDeviceTest {
  protected:
   ComPtr<IDirect3DSurface9> Surface(UINT width, UINT height) {
     ComPtr<IDirect3DSurface9> surface;
-    EXPECT_EQ(device()->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8,
-                                                    D3DPOOL_SCRATCH, surface.GetAddressOf(),
-                                                    nullptr),
+    EXPECT_EQ(device()->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                    surface.GetAddressOf(), nullptr),
               D3D_OK);
     return surface;
   }
@@ -61,10 +60,10 @@ std::vector<uint32_t> Texels(IDirect3DVolume9* volume) {
   std::vector<uint32_t> texels(desc.Width * desc.Height * desc.Depth);
   for (UINT z = 0; z < desc.Depth; ++z)
     for (UINT y = 0; y < desc.Height; ++y)
-      std::memcpy(&texels[(z * desc.Height + y) * desc.Width],
-                  static_cast<const BYTE*>(locked.pBits) + z * locked.SlicePitch +
-                      y * locked.RowPitch,
-                  desc.Width * 4);
+      std::memcpy(
+          &texels[(z * desc.Height + y) * desc.Width],
+          static_cast<const BYTE*>(locked.pBits) + z * locked.SlicePitch + y * locked.RowPitch,
+          desc.Width * 4);
   volume->UnlockBox();
   return texels;
 }
@@ -142,10 +141,10 @@ TEST_F(SurfaceFromFile, WholeImageIntoADestinationRectangleByDefault) {
   const std::vector<uint8_t> file = GradientDds();
   ComPtr<IDirect3DSurface9> surface = Surface(6, 5);
   const RECT destination{2, 1, 6, 4};
-  ASSERT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, &destination, file.data(),
-                                          static_cast<UINT>(file.size()), nullptr, kExact, 0,
-                                          nullptr),
-            S_OK);
+  ASSERT_EQ(
+      UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, &destination, file.data(),
+                                    static_cast<UINT>(file.size()), nullptr, kExact, 0, nullptr),
+      S_OK);
   const std::vector<uint32_t> texels = Texels(surface.Get());
   for (UINT y = 0; y < 3; ++y)
     for (UINT x = 0; x < 4; ++x) EXPECT_EQ(texels[(y + 1) * 6 + x + 2], Gradient(x, y));
@@ -177,10 +176,10 @@ TEST_F(SurfaceFromFile, OnlyTheTopLevelOfTheFirstFaceIsUsed) {
     const std::vector<uint8_t> file = BuildDds(c.spec, MarkedUnit);
     ComPtr<IDirect3DSurface9> surface = Surface(c.spec.width, c.spec.height);
     UtImageInfo info = {};
-    ASSERT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, file.data(),
-                                            static_cast<UINT>(file.size()), nullptr, kExact, 0,
-                                            &info),
-              S_OK);
+    ASSERT_EQ(
+        UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, file.data(),
+                                      static_cast<UINT>(file.size()), nullptr, kExact, 0, &info),
+        S_OK);
     EXPECT_EQ(info.ResourceType, c.type);
     EXPECT_EQ(info.MipLevels, c.mipLevels);
     for (uint32_t texel : Texels(surface.Get())) ASSERT_EQ(texel, Marked(0, 0, 0));
@@ -195,8 +194,8 @@ TEST_F(SurfaceFromFile, VolumeFileIntoAVolumeSliceBySlice) {
   const UINT size = static_cast<UINT>(file.size());
   ComPtr<IDirect3DVolume9> volume = Volume(4, 4, 4);
   UtImageInfo info = {};
-  ASSERT_EQ(UtLoadVolumeFromFileInMemory(volume.Get(), nullptr, nullptr, file.data(), size,
-                                         nullptr, kExact, 0, &info),
+  ASSERT_EQ(UtLoadVolumeFromFileInMemory(volume.Get(), nullptr, nullptr, file.data(), size, nullptr,
+                                         kExact, 0, &info),
             S_OK);
   EXPECT_EQ(info.Depth, 4u);
   EXPECT_EQ(info.MipLevels, 3u);
@@ -237,10 +236,10 @@ TEST_F(SurfaceFromFile, SourceBoxesAreCheckedAgainstTheImage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComPtr<IDirect3DVolume9> volume = Volume(4, 4, 4);
-    EXPECT_EQ(UtLoadVolumeFromFileInMemory(volume.Get(), nullptr, nullptr, file.data(),
-                                           static_cast<UINT>(file.size()), &c.box, kExact, 0,
-                                           nullptr),
-              c.result);
+    EXPECT_EQ(
+        UtLoadVolumeFromFileInMemory(volume.Get(), nullptr, nullptr, file.data(),
+                                     static_cast<UINT>(file.size()), &c.box, kExact, 0, nullptr),
+        c.result);
   }
 }
 
@@ -257,8 +256,8 @@ TEST_F(SurfaceFromFile, NullArgumentsAndDataNoReaderTakes) {
   EXPECT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, nullptr, size, nullptr,
                                           kExact, 0, &info),
             D3DERR_INVALIDCALL);
-  EXPECT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, file.data(), 0,
-                                          nullptr, kExact, 0, &info),
+  EXPECT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, file.data(), 0, nullptr,
+                                          kExact, 0, &info),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(UtLoadVolumeFromFileInMemory(nullptr, nullptr, nullptr, file.data(), size, nullptr,
                                          kExact, 0, &info),
@@ -269,8 +268,8 @@ TEST_F(SurfaceFromFile, NullArgumentsAndDataNoReaderTakes) {
   EXPECT_EQ(UtGetImageInfoFromFileInMemory(nullptr, size, &info), D3DERR_INVALIDCALL);
   EXPECT_EQ(UtGetImageInfoFromFileInMemory(file.data(), 0, &info), D3DERR_INVALIDCALL);
   const BYTE garbage[] = {0, 9, 9, 9};  // shorter than any header
-  EXPECT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, garbage,
-                                          sizeof garbage, nullptr, kExact, 0, &info),
+  EXPECT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, garbage, sizeof garbage,
+                                          nullptr, kExact, 0, &info),
             UTERR_INVALIDDATA);
   EXPECT_EQ(UtGetImageInfoFromFileInMemory(garbage, sizeof garbage, &info), UTERR_INVALIDDATA);
   EXPECT_EQ(info.Width, 77u) << "a failed call wrote the description";
@@ -341,17 +340,16 @@ TEST_F(SurfaceFromFile, PathAndResourceFormsGiveWhatTheInMemoryFormGives) {
                                        nullptr, kExact, 0, i);
        },
        [&](IDirect3DVolume9* v, UtImageInfo* i, bool gone) {
-         return UtLoadVolumeFromFileA(v, nullptr, nullptr, (gone ? missing : path).c_str(),
-                                      nullptr, kExact, 0, i);
+         return UtLoadVolumeFromFileA(v, nullptr, nullptr, (gone ? missing : path).c_str(), nullptr,
+                                      kExact, 0, i);
        },
        [&](UtImageInfo* i, bool gone) {
          return UtGetImageInfoFromFileA((gone ? missing : path).c_str(), i);
        }},
       {"wide path",
        [&](IDirect3DSurface9* s, UtImageInfo* i, bool gone) {
-         return UtLoadSurfaceFromFileW(s, nullptr, nullptr,
-                                       (gone ? wideMissing : widePath).c_str(), nullptr, kExact, 0,
-                                       i);
+         return UtLoadSurfaceFromFileW(s, nullptr, nullptr, (gone ? wideMissing : widePath).c_str(),
+                                       nullptr, kExact, 0, i);
        },
        [&](IDirect3DVolume9* v, UtImageInfo* i, bool gone) {
          return UtLoadVolumeFromFileW(v, nullptr, nullptr, (gone ? wideMissing : widePath).c_str(),
@@ -372,8 +370,7 @@ TEST_F(SurfaceFromFile, PathAndResourceFormsGiveWhatTheInMemoryFormGives) {
                                           kExact, 0, i);
        },
        [&](UtImageInfo* i, bool gone) {
-         return UtGetImageInfoFromResourceA(nullptr, gone ? "NO_SUCH_RESOURCE" : kResourceName,
-                                            i);
+         return UtGetImageInfoFromResourceA(nullptr, gone ? "NO_SUCH_RESOURCE" : kResourceName, i);
        }},
       {"wide resource",
        [&](IDirect3DSurface9* s, UtImageInfo* i, bool gone) {
@@ -387,8 +384,8 @@ TEST_F(SurfaceFromFile, PathAndResourceFormsGiveWhatTheInMemoryFormGives) {
                                           kExact, 0, i);
        },
        [&](UtImageInfo* i, bool gone) {
-         return UtGetImageInfoFromResourceW(nullptr,
-                                            gone ? L"NO_SUCH_RESOURCE" : wideName.c_str(), i);
+         return UtGetImageInfoFromResourceW(nullptr, gone ? L"NO_SUCH_RESOURCE" : wideName.c_str(),
+                                            i);
        }},
   };
 
@@ -437,12 +434,12 @@ TEST_F(SurfaceFromFile, PathAndResourceFormsGiveWhatTheInMemoryFormGives) {
 
   ComPtr<IDirect3DSurface9> surface = Surface(8, 8);
   ComPtr<IDirect3DVolume9> volume = Volume(8, 8, 1);
-  EXPECT_EQ(UtLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, nullptr, nullptr, kExact, 0,
-                                   nullptr),
-            D3DERR_INVALIDCALL);
-  EXPECT_EQ(UtLoadVolumeFromFileW(volume.Get(), nullptr, nullptr, nullptr, nullptr, kExact, 0,
-                                  nullptr),
-            D3DERR_INVALIDCALL);
+  EXPECT_EQ(
+      UtLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, nullptr, nullptr, kExact, 0, nullptr),
+      D3DERR_INVALIDCALL);
+  EXPECT_EQ(
+      UtLoadVolumeFromFileW(volume.Get(), nullptr, nullptr, nullptr, nullptr, kExact, 0, nullptr),
+      D3DERR_INVALIDCALL);
   EXPECT_EQ(UtGetImageInfoFromFileA(nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(UtGetImageInfoFromFileW(nullptr, nullptr), D3DERR_INVALIDCALL);
   // An empty file opens but holds no image.
