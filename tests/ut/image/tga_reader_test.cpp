@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,36 @@ TEST(TgaReader, ColourMapPastIndex255DescribesButDoesNotDecode) {
   fits.mapLength = 6;
   EXPECT_EQ(Load(decoded, BuildTga(fits, std::vector<uint8_t>(18, 7), {250, 251, 252, 253})).hr,
             S_OK);
+}
+
+// The fuzzer's TGA seeds: files of every kind the reader takes, and named damaged files it must
+// refuse when decoding while their headers still describe an image (the huge header is
+// refused in both modes: its size does not fit 32 bits).
+TEST(TgaReader, FuzzSeedsLoadExceptTheDamagedOnes) {
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(UT_IMAGE_SEEDS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("tga_", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    ++seeds;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    DecodedImage described, decoded;
+    const Loaded header = Load(described, file, FALSE);
+    const Loaded full = Load(decoded, file);
+    const bool damaged = name.find("_cut") != std::string::npos ||
+                         name.find("past_the_end") != std::string::npos ||
+                         name.find("huge") != std::string::npos;
+    if (damaged) {
+      EXPECT_EQ(full.hr, UTERR_INVALIDDATA);
+      EXPECT_EQ(header.hr, name.find("huge") != std::string::npos ? UTERR_INVALIDDATA : S_OK);
+    } else {
+      EXPECT_EQ(full.hr, S_OK);
+      EXPECT_EQ(full.info.ImageFileFormat, UT_IFF_TGA);
+      EXPECT_EQ(header.info.ImageFileFormat, UT_IFF_TGA);
+    }
+  }
+  EXPECT_GE(seeds, 12);
 }
 
 }  // namespace
