@@ -13,6 +13,7 @@
 #include "runtime_device.h"
 #include "temp_dir.h"
 #include "tests/ut/image/dds_test_files.h"
+#include "tests/ut/image/tga_test_files.h"
 #include "ut.h"
 
 namespace {
@@ -292,6 +293,35 @@ TEST_F(SurfaceFromFile, ImageInformationDescribesWithoutTheDestination) {
   EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
   EXPECT_EQ(info.ImageFileFormat, UT_IFF_DDS);
+}
+
+// A colour-mapped file brings its own palette to the conversion, and the colour key is applied
+// by the conversion: the keyed colour becomes transparent black.
+TEST_F(SurfaceFromFile, ColourMappedFileUsesItsPaletteAndTheColourKey) {
+  TgaSpec spec;
+  spec.imageType = 9;  // colour-mapped, run-length
+  spec.pixelBits = 8;
+  spec.colourMapType = 1;
+  spec.firstEntry = 10;
+  spec.mapLength = 3;
+  spec.entryBits = 24;
+  const std::vector<uint8_t> map = {0x30, 0x20, 0x10, 0x00, 0xFF, 0x00, 0x90, 0x80, 0x70};
+  const std::vector<uint8_t> indices = {10, 11, 12, 12};
+  const std::vector<uint8_t> file = BuildTga(spec, map, RunLengthEncode(indices, 2, 1));
+  for (D3DCOLOR key : {D3DCOLOR{0}, D3DCOLOR{0xFF00FF00}}) {
+    SCOPED_TRACE(key);
+    ComPtr<IDirect3DSurface9> surface = Surface(2, 2);
+    UtImageInfo info = {};
+    ASSERT_EQ(UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, file.data(),
+                                            static_cast<UINT>(file.size()), nullptr, kExact, key,
+                                            &info),
+              S_OK);
+    EXPECT_EQ(info.Format, D3DFMT_P8);
+    EXPECT_EQ(info.ImageFileFormat, UT_IFF_TGA);
+    const uint32_t green = key ? 0x00000000u : 0xFF00FF00u;
+    EXPECT_EQ(Texels(surface.Get()),
+              (std::vector<uint32_t>{0xFF102030u, green, 0xFF708090u, 0xFF708090u}));
+  }
 }
 
 // The resource embedded in this test program: the image fuzzer's 8 x 8 DDS seed with 4 levels.
