@@ -15,6 +15,7 @@
 #include "tests/ut/image/dds_test_files.h"
 #include "tests/ut/image/tga_test_files.h"
 #include "ut.h"
+#include "win32/file.h"
 
 namespace {
 
@@ -472,6 +473,26 @@ TEST_F(SurfaceFromFile, PathAndResourceFormsGiveWhatTheInMemoryFormGives) {
       D3DERR_INVALIDCALL);
   EXPECT_EQ(UtGetImageInfoFromFileA(nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(UtGetImageInfoFromFileW(nullptr, nullptr), D3DERR_INVALIDCALL);
+  // The file is closed on every path: a write without sharing opens it after a load that
+  // failed once the file was decoded, and after loads that succeeded.
+  auto closed = [&] {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  };
+  const RECT outside{0, 0, 9, 9};
+  const D3DBOX outsideBox{0, 0, 9, 9, 0, 1};
+  EXPECT_EQ(UtLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, path.c_str(), &outside,
+                                   kExact, 0, nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_TRUE(closed());
+  EXPECT_EQ(UtLoadVolumeFromFileW(volume.Get(), nullptr, nullptr, widePath.c_str(), &outsideBox,
+                                  kExact, 0, nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_TRUE(closed());
+  EXPECT_EQ(UtGetImageInfoFromFileA(path.c_str(), nullptr), S_OK);
+  EXPECT_TRUE(closed());
   // An empty file opens but holds no image.
   const std::string empty = dir.File("empty.dds");
   std::fclose(std::fopen(empty.c_str(), "wb"));
