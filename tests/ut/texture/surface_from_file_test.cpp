@@ -298,7 +298,7 @@ TEST_F(SurfaceFromFile, ImageInformationDescribesWithoutTheDestination) {
 
 // A colour-mapped file brings its own palette to the conversion, and the colour key is applied
 // by the conversion: the keyed colour becomes transparent black.
-TEST_F(SurfaceFromFile, ColourMappedFileUsesItsPaletteAndTheColourKey) {
+TEST_F(SurfaceFromFile, ColourMappedFileBringsItsPaletteAndTheColourKeyApplies) {
   TgaSpec spec;
   spec.imageType = 9;  // colour-mapped, run-length
   spec.pixelBits = 8;
@@ -320,8 +320,15 @@ TEST_F(SurfaceFromFile, ColourMappedFileUsesItsPaletteAndTheColourKey) {
     EXPECT_EQ(info.Format, D3DFMT_P8);
     EXPECT_EQ(info.ImageFileFormat, UT_IFF_TGA);
     const uint32_t green = key ? 0x00000000u : 0xFF00FF00u;
-    EXPECT_EQ(Texels(surface.Get()),
-              (std::vector<uint32_t>{0xFF102030u, green, 0xFF708090u, 0xFF708090u}));
+    const std::vector<uint32_t> expected = {0xFF102030u, green, 0xFF708090u, 0xFF708090u};
+    EXPECT_EQ(Texels(surface.Get()), expected);
+    // A file of one slice into a volume of one slice.
+    ComPtr<IDirect3DVolume9> volume = Volume(2, 2, 1);
+    ASSERT_EQ(UtLoadVolumeFromFileInMemory(volume.Get(), nullptr, nullptr, file.data(),
+                                           static_cast<UINT>(file.size()), nullptr, kExact, key,
+                                           nullptr),
+              S_OK);
+    EXPECT_EQ(Texels(volume.Get()), expected);
   }
 }
 
