@@ -41,6 +41,7 @@ struct DecodedImage {
   HRESULT ReadDds(const void* data, UINT size);
   HRESULT ReadJpeg(const void* data, UINT size);
   HRESULT ReadPng(const void* data, UINT size);
+  HRESULT ReadTga(const void* data, UINT size);
   HRESULT ReadDib(const void* data, UINT size);
 
   // For readers: allocates rowPitch x rows x slices bytes of owned pixels. Null when the size

@@ -13,6 +13,8 @@ const ImageReader kImageReaders[] = {
      [](DecodedImage& image, const void* data, UINT size) { return image.ReadJpeg(data, size); }},
     {UT_IFF_PNG, "PNG",
      [](DecodedImage& image, const void* data, UINT size) { return image.ReadPng(data, size); }},
+    {UT_IFF_TGA, "TGA",
+     [](DecodedImage& image, const void* data, UINT size) { return image.ReadTga(data, size); }},
     {UT_IFF_DIB, "DIB",
      [](DecodedImage& image, const void* data, UINT size) { return image.ReadDib(data, size); }},
 };
