@@ -1,0 +1,233 @@
+// The arithmetic the SSE and SSE2 forms share: matrix rows in registers, refined reciprocal and
+// reciprocal square root estimates, four-wide transforms, the grouped array loop and the
+// normalisation rule. Templates over a lane-broadcast policy: the SSE forms broadcast with
+// SHUFPS, the SSE2 forms with the integer PSHUFD (which needs no copy of its source).
+#pragma once
+
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "ut_math.h"
+
+namespace sse {
+
+struct ShufpsBroadcast {
+  template <int i>
+  static __m128 Splat(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i));
+  }
+};
+
+// 2^-46: squared lengths below it normalise to zeros.
+inline constexpr float kNormalizeFloor = 1.42108547e-14f;
+
+inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
+
+struct Rows {
+  __m128 r[4];
+};
+
+// Matrices may sit at any 4-byte boundary: aligned loads only where the address allows them.
+inline Rows LoadRows(const UtMatrix* m) {
+  const float* f = &m->_11;
+  Rows rows;
+  if (Aligned16(f)) {
+    for (int i = 0; i < 4; ++i) rows.r[i] = _mm_load_ps(f + 4 * i);
+  } else {
+    for (int i = 0; i < 4; ++i) rows.r[i] = _mm_loadu_ps(f + 4 * i);
+  }
+  return rows;
+}
+
+inline void StoreRows(UtMatrix* m, const Rows& rows) {
+  float* f = &m->_11;
+  for (int i = 0; i < 4; ++i) _mm_storeu_ps(f + 4 * i, rows.r[i]);
+}
+
+// 1/x: the hardware estimate (12 bits) and one Newton-Raphson step, 2 r0 - x r0^2. Where the
+// step has nothing to refine (x zero or infinite, the estimate infinite or zero) it would make
+// NaN; the estimate itself is kept there.
+inline __m128 Reciprocal(__m128 x) {
+  const __m128 r0 = _mm_rcp_ps(x);
+  const __m128 r = _mm_sub_ps(_mm_add_ps(r0, r0), _mm_mul_ps(x, _mm_mul_ps(r0, r0)));
+  const __m128 bad = _mm_cmpunord_ps(r, r);
+  return _mm_or_ps(_mm_andnot_ps(bad, r), _mm_and_ps(bad, r0));
+}
+
+inline float Reciprocal(float x) { return _mm_cvtss_f32(Reciprocal(_mm_set1_ps(x))); }
+
+// 1/sqrt(x): the estimate and one step, 0.5 r0 (3 - x r0^2).
+inline __m128 ReciprocalSqrt(__m128 x) {
+  const __m128 r0 = _mm_rsqrt_ps(x);
+  const __m128 t = _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(x, _mm_mul_ps(r0, r0)));
+  return _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), r0), t);
+}
+
+inline float ReciprocalSqrt(float x) { return _mm_cvtss_f32(ReciprocalSqrt(_mm_set1_ps(x))); }
+
+inline __m128 Load2(const float* f) { return _mm_setr_ps(f[0], f[1], 0.0f, 1.0f); }
+inline __m128 Load3(const float* f) { return _mm_setr_ps(f[0], f[1], f[2], 1.0f); }
+inline __m128 Load4(const float* f) { return _mm_loadu_ps(f); }
+
+inline void Store2(float* f, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(f), v); }
+inline void Store3(float* f, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(f), v);
+  _mm_store_ss(f + 2, _mm_movehl_ps(v, v));
+}
+inline void Store4(float* f, __m128 v) { _mm_storeu_ps(f, v); }
+
+inline float Lane(__m128 v, int i) {
+  alignas(16) float f[4];
+  _mm_store_ps(f, v);
+  return f[i];
+}
+
+template <class B>
+struct Kernels {
+  // v * m over `count` leading members of v; the members beyond contribute as w = 1 (row 4)
+  // when `affine`, else nothing. Summed from the first row down, as the generic form does.
+  template <int count, bool affine>
+  static __m128 Transform(__m128 v, const Rows& m) {
+    __m128 s = _mm_mul_ps(B::template Splat<0>(v), m.r[0]);
+    s = _mm_add_ps(s, _mm_mul_ps(B::template Splat<1>(v), m.r[1]));
+    if constexpr (count >= 3) s = _mm_add_ps(s, _mm_mul_ps(B::template Splat<2>(v), m.r[2]));
+    if constexpr (count == 4) {
+      s = _mm_add_ps(s, _mm_mul_ps(B::template Splat<3>(v), m.r[3]));
+    } else if constexpr (affine) {
+      s = _mm_add_ps(s, m.r[3]);
+    }
+    return s;
+  }
+
+  // The projective division: always, through the refined reciprocal of w.
+  static __m128 DivideByW(__m128 t) { return _mm_mul_ps(t, Reciprocal(B::template Splat<3>(t))); }
+
+  static void Multiply(Rows* out, const Rows& a, const Rows& b) {
+    for (int i = 0; i < 4; ++i) out->r[i] = Transform<4, false>(a.r[i], b);
+  }
+
+  // The squared length of the first `count` members, summed in order.
+  template <int count>
+  static float LengthSq(__m128 v) {
+    const __m128 sq = _mm_mul_ps(v, v);
+    __m128 s = _mm_add_ss(sq, B::template Splat<1>(sq));
+    if constexpr (count >= 3) s = _mm_add_ss(s, B::template Splat<2>(sq));
+    if constexpr (count == 4) s = _mm_add_ss(s, B::template Splat<3>(sq));
+    return _mm_cvtss_f32(s);
+  }
+
+  // No near-1 shortcut: below 2^-46 zeros, otherwise v times the refined 1/sqrt.
+  static __m128 Normalize(__m128 v, float lengthSq) {
+    if (lengthSq < kNormalizeFloor) return _mm_setzero_ps();
+    return _mm_mul_ps(v, ReciprocalSqrt(_mm_set1_ps(lengthSq)));
+  }
+};
+
+// Strided array of n elements through `single` one at a time, or, above 12 elements, through
+// `group` four at a time with the remainder one at a time. `group` gathers its four inputs
+// before it scatters, so equal input and output transform in place.
+template <typename Group, typename Single>
+inline void ArrayLoop(unsigned char* dst, size_t outStride, const unsigned char* src,
+                      size_t inStride, unsigned n, Group group, Single single) {
+  unsigned i = 0;
+  if (n > 12) {
+    for (; i + 4 <= n; i += 4) group(dst + i * outStride, src + i * inStride);
+  }
+  for (; i < n; ++i) single(dst + i * outStride, src + i * inStride);
+}
+
+// Four elements of `inCount` floats gathered into members (X, Y, Z, W), the matrix's entries
+// broadcast once per call, and the results written back element by element.
+struct SplatMatrix {
+  __m128 e[4][4];
+  explicit SplatMatrix(const UtMatrix* m) {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) e[i][j] = _mm_set1_ps(m->m[i][j]);
+  }
+};
+
+// Column j of (X, Y, Z, W) * m over the first inCount members, with w = 1 added as row 4 when
+// `affine`.
+template <int inCount, bool affine>
+inline __m128 GroupColumn(const __m128* in, const SplatMatrix& m, int j) {
+  __m128 s = _mm_mul_ps(in[0], m.e[0][j]);
+  s = _mm_add_ps(s, _mm_mul_ps(in[1], m.e[1][j]));
+  if constexpr (inCount >= 3) s = _mm_add_ps(s, _mm_mul_ps(in[2], m.e[2][j]));
+  if constexpr (inCount == 4) {
+    s = _mm_add_ps(s, _mm_mul_ps(in[3], m.e[3][j]));
+  } else if constexpr (affine) {
+    s = _mm_add_ps(s, m.e[3][j]);
+  }
+  return s;
+}
+
+template <int inCount>
+inline void Gather(__m128* members, const unsigned char* src, size_t stride) {
+  float f[4][4];
+  for (int k = 0; k < 4; ++k) std::memcpy(f[k], src + k * stride, inCount * sizeof(float));
+  for (int c = 0; c < inCount; ++c) members[c] = _mm_setr_ps(f[0][c], f[1][c], f[2][c], f[3][c]);
+}
+
+template <int outCount>
+inline void Scatter(unsigned char* dst, size_t stride, const __m128* members) {
+  alignas(16) float f[4][4];
+  for (int c = 0; c < outCount; ++c) _mm_store_ps(f[c], members[c]);
+  for (int k = 0; k < 4; ++k) {
+    float e[4];
+    for (int c = 0; c < outCount; ++c) e[c] = f[c][k];
+    std::memcpy(dst + k * stride, e, outCount * sizeof(float));
+  }
+}
+
+// The cofactors of m as rows of the adjugate (the transposed cofactor matrix), and the
+// determinant expanded along the first column, as the generic form computes them.
+struct Adjugate {
+  __m128 rows[4];
+  float det;
+};
+
+inline Adjugate ComputeAdjugate(const UtMatrix& m) {
+  const auto pairs = [](const float* a, const float* b, float* c) {
+    // c12, c13, c14, c23, c24, c34 of rows a and b.
+    c[0] = a[0] * b[1] - a[1] * b[0];
+    c[1] = a[0] * b[2] - a[2] * b[0];
+    c[2] = a[0] * b[3] - a[3] * b[0];
+    c[3] = a[1] * b[2] - a[2] * b[1];
+    c[4] = a[1] * b[3] - a[3] * b[1];
+    c[5] = a[2] * b[3] - a[3] * b[2];
+  };
+  float s[6], t[6];
+  pairs(m.m[2], m.m[3], s);
+  pairs(m.m[0], m.m[1], t);
+  enum { k12, k13, k14, k23, k24, k34 };
+  const float c11 = m._22 * s[k34] - m._23 * s[k24] + m._24 * s[k23];
+  const float c12 = -(m._21 * s[k34] - m._23 * s[k14] + m._24 * s[k13]);
+  const float c13 = m._21 * s[k24] - m._22 * s[k14] + m._24 * s[k12];
+  const float c14 = -(m._21 * s[k23] - m._22 * s[k13] + m._23 * s[k12]);
+  const float c21 = -(m._12 * s[k34] - m._13 * s[k24] + m._14 * s[k23]);
+  const float c22 = m._11 * s[k34] - m._13 * s[k14] + m._14 * s[k13];
+  const float c23 = -(m._11 * s[k24] - m._12 * s[k14] + m._14 * s[k12]);
+  const float c24 = m._11 * s[k23] - m._12 * s[k13] + m._13 * s[k12];
+  const float c31 = m._42 * t[k34] - m._43 * t[k24] + m._44 * t[k23];
+  const float c32 = -(m._41 * t[k34] - m._43 * t[k14] + m._44 * t[k13]);
+  const float c33 = m._41 * t[k24] - m._42 * t[k14] + m._44 * t[k12];
+  const float c34 = -(m._41 * t[k23] - m._42 * t[k13] + m._43 * t[k12]);
+  const float c41 = -(m._32 * t[k34] - m._33 * t[k24] + m._34 * t[k23]);
+  const float c42 = m._31 * t[k34] - m._33 * t[k14] + m._34 * t[k13];
+  const float c43 = -(m._31 * t[k24] - m._32 * t[k14] + m._34 * t[k12]);
+  const float c44 = m._31 * t[k23] - m._32 * t[k13] + m._33 * t[k12];
+  Adjugate a;
+  a.rows[0] = _mm_setr_ps(c11, c21, c31, c41);
+  a.rows[1] = _mm_setr_ps(c12, c22, c32, c42);
+  a.rows[2] = _mm_setr_ps(c13, c23, c33, c43);
+  a.rows[3] = _mm_setr_ps(c14, c24, c34, c44);
+  a.det = m._11 * c11 + m._21 * c21 + m._31 * c31 + m._41 * c41;
+  return a;
+}
+
+}  // namespace sse
