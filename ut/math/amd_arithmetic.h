@@ -111,4 +111,10 @@ inline void SinCos(F x, F* sine, F* cosine) {
   *cosine = cq;
 }
 
+// The unprojection of the 3DNow! and K7 forms, which differ in the inverse they use.
+using InverseRoutine = UtMatrix* (*)(UtMatrix*, float*, const UtMatrix*);
+UtVector3* Unproject(UtVector3* out, const UtVector3* v, const D3DVIEWPORT9* viewport,
+                     const UtMatrix* projection, const UtMatrix* view, const UtMatrix* world,
+                     InverseRoutine inverse);
+
 }  // namespace amd

@@ -5,6 +5,7 @@
 #include "variants_3dnow.h"
 
 #include <cstring>
+#include <limits>
 
 #include "amd_arithmetic.h"
 #include "float16_generic.h"
@@ -587,4 +588,74 @@ float* ThreeDNowFloat16To32Array(float* out, const UtFloat16* in, unsigned n) {
   return InFours(
       out, in, n, [](float* o, const UtFloat16* i) { GenericFloat16To32Array(o, i, 4); },
       GenericFloat16To32Array);
+}
+
+namespace {
+
+// world * view * projection through this family's product; the identity when none is given.
+UtMatrix Combined(const UtMatrix* projection, const UtMatrix* view, const UtMatrix* world) {
+  const UtMatrix* const given[3] = {world, view, projection};
+  UtMatrix m(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  bool any = false;
+  for (const UtMatrix* g : given) {
+    if (!g) continue;
+    if (any) {
+      ThreeDNowMatrixMultiply(&m, &m, g);
+    } else {
+      m = *g;
+      any = true;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+UtVector3* ThreeDNowVec3Project(UtVector3* out, const UtVector3* v, const D3DVIEWPORT9* viewport,
+                                const UtMatrix* projection, const UtMatrix* view,
+                                const UtMatrix* world) {
+  const UtMatrix m = Combined(projection, view, world);
+  ThreeDNowVec3TransformCoord(out, v, &m);
+  if (viewport) {
+    const F x(static_cast<float>(viewport->X)), y(static_cast<float>(viewport->Y));
+    const F width(static_cast<float>(viewport->Width));
+    const F height(static_cast<float>(viewport->Height));
+    const F minZ(viewport->MinZ), maxZ(viewport->MaxZ);
+    Vec<3> p = Vec<3>::Load(out);
+    p.e[0] = x + width * (p.e[0] + F(1.0f)) * F(0.5f);
+    p.e[1] = y + height * (F(1.0f) - p.e[1]) * F(0.5f);
+    p.e[2] = minZ + p.e[2] * (maxZ - minZ);
+    p.Store(out);
+  }
+  return out;
+}
+
+UtVector3* amd::Unproject(UtVector3* out, const UtVector3* v, const D3DVIEWPORT9* viewport,
+                          const UtMatrix* projection, const UtMatrix* view, const UtMatrix* world,
+                          InverseRoutine inverse) {
+  UtMatrix m = Combined(projection, view, world);
+  if ((projection || view || world) && !inverse(&m, nullptr, &m)) {
+    // No inverse, no unprojection: NaNs rather than whatever an unwritten matrix would give.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m = UtMatrix(nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan);
+  }
+  if (!viewport) return ThreeDNowVec3TransformCoord(out, v, &m);
+  const F x(static_cast<float>(viewport->X)), y(static_cast<float>(viewport->Y));
+  const F width(static_cast<float>(viewport->Width));
+  const F height(static_cast<float>(viewport->Height));
+  const F minZ(viewport->MinZ), maxZ(viewport->MaxZ);
+  const Vec<3> p = Vec<3>::Load(v);
+  Vec<3> ndc;
+  ndc.e[0] = F(2.0f) * (p.e[0] - x) * amd::Reciprocal(width) - F(1.0f);
+  ndc.e[1] = -(F(2.0f) * (p.e[1] - y) * amd::Reciprocal(height) - F(1.0f));
+  ndc.e[2] = (p.e[2] - minZ) * amd::Reciprocal(maxZ - minZ);
+  UtVector3 screen;
+  ndc.Store(&screen);
+  return ThreeDNowVec3TransformCoord(out, &screen, &m);
+}
+
+UtVector3* ThreeDNowVec3Unproject(UtVector3* out, const UtVector3* v, const D3DVIEWPORT9* viewport,
+                                  const UtMatrix* projection, const UtMatrix* view,
+                                  const UtMatrix* world) {
+  return amd::Unproject(out, v, viewport, projection, view, world, ThreeDNowMatrixInverse);
 }

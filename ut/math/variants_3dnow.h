@@ -21,6 +21,8 @@
 // 11   UtMatrixDeterminant                  ThreeDNowMatrixDeterminant
 // 12   UtPlaneFromPointNormal               ThreeDNowPlaneFromPointNormal
 // 13   UtPlaneFromPoints                    ThreeDNowPlaneFromPoints
+// 14   UtVec3Project                        ThreeDNowVec3Project
+// 15   UtVec3Unproject                      ThreeDNowVec3Unproject
 // 16   UtVec4Cross                          ThreeDNowVec4Cross
 // 17   UtVec2Hermite                        ThreeDNowVec2Hermite
 // 18   UtMatrixInverse                      ThreeDNowMatrixInverse
@@ -75,6 +77,12 @@ UtPlane* ThreeDNowPlaneFromPointNormal(UtPlane* out, const UtVector3* point,
                                        const UtVector3* normal);
 UtPlane* ThreeDNowPlaneFromPoints(UtPlane* out, const UtVector3* p1, const UtVector3* p2,
                                   const UtVector3* p3);
+UtVector3* ThreeDNowVec3Project(UtVector3* out, const UtVector3* v, const D3DVIEWPORT9* viewport,
+                                const UtMatrix* projection, const UtMatrix* view,
+                                const UtMatrix* world);
+UtVector3* ThreeDNowVec3Unproject(UtVector3* out, const UtVector3* v, const D3DVIEWPORT9* viewport,
+                                  const UtMatrix* projection, const UtMatrix* view,
+                                  const UtMatrix* world);
 UtVector4* ThreeDNowVec4Cross(UtVector4* out, const UtVector4* u4, const UtVector4* v4,
                               const UtVector4* w4);
 UtVector2* ThreeDNowVec2Hermite(UtVector2* out, const UtVector2* p1, const UtVector2* t1,
