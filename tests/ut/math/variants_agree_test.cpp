@@ -11,6 +11,8 @@
 #include "ut/math/matrix_generic.h"
 #include "ut/math/plane_generic.h"
 #include "ut/math/quaternion_generic.h"
+#include "ut/math/variants_3dnow.h"
+#include "ut/math/variants_k7.h"
 #include "ut/math/variants_sse.h"
 #include "ut/math/variants_sse2.h"
 #include "ut/math/variants_x87.h"
@@ -41,17 +43,25 @@ void ExpectAgree(const T& got, const T& want, const double* mag, int count, doub
 }
 
 TEST(ProcessorForms, PointTransformsAgreeWithGeneric) {
-  const Forms<decltype(&GenericVec4Transform)> vec4 = {{"x87", X87Vec4Transform, kReordered},
-                                                       {"sse", SseVec4Transform, kReordered},
-                                                       {"sse2", Sse2Vec4Transform, kReordered}};
-  const Forms<decltype(&GenericVec3Transform)> vec3 = {{"x87", X87Vec3Transform, kReordered},
-                                                       {"sse", SseVec3Transform, kReordered},
-                                                       {"sse2", Sse2Vec3Transform, kReordered}};
-  const Forms<decltype(&GenericVec2Transform)> vec2 = {{"x87", X87Vec2Transform, kReordered},
-                                                       {"sse", SseVec2Transform, kReordered}};
-  const Forms<decltype(&GenericPlaneTransform)> plane = {{"x87", X87PlaneTransform, kReordered},
-                                                         {"sse", SsePlaneTransform, kReordered},
-                                                         {"sse2", Sse2PlaneTransform, kReordered}};
+  const Forms<decltype(&GenericVec4Transform)> vec4 = {
+      {"x87", X87Vec4Transform, kReordered},
+      {"sse", SseVec4Transform, kReordered},
+      {"sse2", Sse2Vec4Transform, kReordered},
+      {"3dnow", ThreeDNowVec4Transform, kReordered}};
+  const Forms<decltype(&GenericVec3Transform)> vec3 = {
+      {"x87", X87Vec3Transform, kReordered},
+      {"sse", SseVec3Transform, kReordered},
+      {"sse2", Sse2Vec3Transform, kReordered},
+      {"3dnow", ThreeDNowVec3Transform, kReordered}};
+  const Forms<decltype(&GenericVec2Transform)> vec2 = {
+      {"x87", X87Vec2Transform, kReordered},
+      {"sse", SseVec2Transform, kReordered},
+      {"3dnow", ThreeDNowVec2Transform, kReordered}};
+  const Forms<decltype(&GenericPlaneTransform)> plane = {
+      {"x87", X87PlaneTransform, kReordered},
+      {"sse", SsePlaneTransform, kReordered},
+      {"sse2", Sse2PlaneTransform, kReordered},
+      {"3dnow", ThreeDNowPlaneTransform, kReordered}};
   for (const UtMatrix& m : Matrices()) {
     for (const UtVector4& v : Vectors()) {
       const float f4[4] = {v.x, v.y, v.z, v.w}, f3[4] = {v.x, v.y, v.z, 1},
@@ -89,13 +99,18 @@ TEST(ProcessorForms, DirectionAndProjectiveTransformsAgreeWithGeneric) {
   const Forms<decltype(&GenericVec3TransformNormal)> normal3 = {
       {"x87", X87Vec3TransformNormal, kReordered},
       {"sse", SseVec3TransformNormal, kReordered},
-      {"sse2", Sse2Vec3TransformNormal, kReordered}};
+      {"sse2", Sse2Vec3TransformNormal, kReordered},
+      {"3dnow", ThreeDNowVec3TransformNormal, kReordered}};
   const Forms<decltype(&GenericVec2TransformNormal)> normal2 = {
-      {"x87", X87Vec2TransformNormal, kReordered}, {"sse", SseVec2TransformNormal, kReordered}};
+      {"x87", X87Vec2TransformNormal, kReordered},
+      {"sse", SseVec2TransformNormal, kReordered},
+      {"3dnow", ThreeDNowVec2TransformNormal, kReordered}};
   const Forms<decltype(&GenericVec3TransformCoord)> coord3 = {
-      {"sse", SseVec3TransformCoord, kRefined}, {"sse2", Sse2Vec3TransformCoord, kRefined}};
+      {"sse", SseVec3TransformCoord, kRefined},
+      {"sse2", Sse2Vec3TransformCoord, kRefined},
+      {"3dnow", ThreeDNowVec3TransformCoord, kRefined}};
   const Forms<decltype(&GenericVec2TransformCoord)> coord2 = {
-      {"sse", SseVec2TransformCoord, kRefined}};
+      {"sse", SseVec2TransformCoord, kRefined}, {"3dnow", ThreeDNowVec2TransformCoord, kRefined}};
   for (const UtMatrix& m : Matrices()) {
     for (const UtVector4& v : Vectors()) {
       const float f[4] = {v.x, v.y, v.z, 1};
@@ -138,11 +153,13 @@ TEST(ProcessorForms, ProductsAgreeWithGenericWhateverTheAliasing) {
   const Forms<decltype(&GenericMatrixMultiply)> multiply = {
       {"x87", X87MatrixMultiply, kReordered},
       {"sse", SseMatrixMultiply, kReordered},
-      {"sse2", Sse2MatrixMultiply, kReordered}};
+      {"sse2", Sse2MatrixMultiply, kReordered},
+      {"3dnow", ThreeDNowMatrixMultiply, kReordered}};
   const Forms<decltype(&GenericMatrixMultiplyTranspose)> transposed = {
       {"x87", X87MatrixMultiplyTranspose, kReordered},
       {"sse", SseMatrixMultiplyTranspose, kReordered},
-      {"sse2", Sse2MatrixMultiplyTranspose, kReordered}};
+      {"sse2", Sse2MatrixMultiplyTranspose, kReordered},
+      {"3dnow", ThreeDNowMatrixMultiplyTranspose, kReordered}};
   for (const UtMatrix& a : Matrices()) {
     for (const UtMatrix& b : Matrices()) {
       UtMatrix want, wantT;
@@ -190,9 +207,14 @@ TEST(ProcessorForms, SseProductsAcceptUnalignedMatrices) {
 
 TEST(ProcessorForms, DeterminantAndInverseAgreeWithGeneric) {
   const Forms<decltype(&GenericMatrixDeterminant)> determinant = {
-      {"sse", SseMatrixDeterminant, kReordered}, {"sse2", Sse2MatrixDeterminant, kReordered}};
-  const Forms<decltype(&GenericMatrixInverse)> inverse = {{"sse", SseMatrixInverse, kRefined},
-                                                          {"sse2", Sse2MatrixInverse, kRefined}};
+      {"sse", SseMatrixDeterminant, kReordered},
+      {"sse2", Sse2MatrixDeterminant, kReordered},
+      {"3dnow", ThreeDNowMatrixDeterminant, kReordered}};
+  const Forms<decltype(&GenericMatrixInverse)> inverse = {
+      {"sse", SseMatrixInverse, kRefined},
+      {"sse2", Sse2MatrixInverse, kRefined},
+      {"3dnow", ThreeDNowMatrixInverse, kRefined},
+      {"k7", K7MatrixInverse, kRefined}};
   for (const UtMatrix& m : Matrices()) {
     const float want = GenericMatrixDeterminant(&m);
     for (const auto& f : determinant) EXPECT_NEAR(f.fn(&m), want, 1e-5 * std::fabs(want)) << f.name;
@@ -214,28 +236,31 @@ TEST(ProcessorForms, DeterminantAndInverseAgreeWithGeneric) {
   }
 }
 
-// A singular or NaN matrix returns null with out untouched and the determinant unwritten; a
-// determinant too small to have a finite reciprocal also returns null (the determinant is then
+// A singular or NaN matrix returns null with out untouched (the SSE forms leave the determinant
+// unwritten); a determinant too small to have a finite reciprocal also returns null (the determinant is then
 // stored, as the generic form stores it).
-TEST(ProcessorForms, SseInverseRefusesSingularNanAndTinyDeterminants) {
+TEST(ProcessorForms, InversesRefuseSingularNanAndTinyDeterminants) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const UtMatrix zeroRow(1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3);
   const UtMatrix nanEntry(1, 0, 0, 0, 0, nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
   const UtMatrix tiny(1e-10f, 0, 0, 0, 0, 1e-10f, 0, 0, 0, 0, 1e-10f, 0, 0, 0, 0, 1e-10f);
   ASSERT_NE(GenericMatrixDeterminant(&tiny), 0.0f);  // a denormal: 1/det overflows
-  for (auto fn : {SseMatrixInverse, Sse2MatrixInverse, GenericMatrixInverse}) {
+  for (auto fn : {SseMatrixInverse, Sse2MatrixInverse, ThreeDNowMatrixInverse, K7MatrixInverse,
+                  GenericMatrixInverse}) {
     for (const UtMatrix* m : {&zeroRow, &nanEntry}) {
       UtMatrix out = kIdentity;
       float det = 42;
       EXPECT_EQ(fn(&out, &det, m), nullptr);
       EXPECT_TRUE(SameBits(out, kIdentity));
-      if (fn != GenericMatrixInverse) EXPECT_EQ(det, 42.0f);
+      if (fn == SseMatrixInverse || fn == Sse2MatrixInverse) EXPECT_EQ(det, 42.0f);
     }
     UtMatrix out = kIdentity;
     float det = 42;
     EXPECT_EQ(fn(&out, &det, &tiny), nullptr);
     EXPECT_TRUE(SameBits(out, kIdentity));
-    EXPECT_EQ(det, GenericMatrixDeterminant(&tiny));
+    // The 3DNow! arithmetic has no denormals: its determinant is already 0.
+    const bool flushes = fn == ThreeDNowMatrixInverse || fn == K7MatrixInverse;
+    EXPECT_EQ(det, flushes ? 0.0f : GenericMatrixDeterminant(&tiny));
   }
   UtMatrix out;
   float det = 42;
@@ -246,14 +271,20 @@ TEST(ProcessorForms, SseInverseRefusesSingularNanAndTinyDeterminants) {
 TEST(ProcessorForms, NormalisationAgreesWithGenericAboveTheThreshold) {
   const Forms<decltype(&GenericVec3Normalize)> vec3 = {{"x87", X87Vec3Normalize, 2.5e-6},
                                                        {"sse", SseVec3Normalize, kRefined},
-                                                       {"sse2", Sse2Vec3Normalize, kRefined}};
-  const Forms<decltype(&GenericVec4Normalize)> vec4 = {{"sse", SseVec4Normalize, kRefined}};
+                                                       {"sse2", Sse2Vec3Normalize, kRefined},
+                                                       {"3dnow", ThreeDNowVec3Normalize, kRefined}};
+  const Forms<decltype(&GenericVec4Normalize)> vec4 = {{"sse", SseVec4Normalize, kRefined},
+                                                       {"3dnow", ThreeDNowVec4Normalize, kRefined}};
   const Forms<decltype(&GenericQuaternionNormalize)> quat = {
-      {"sse", SseQuaternionNormalize, kRefined}};
-  const Forms<decltype(&GenericPlaneNormalize)> plane = {{"sse", SsePlaneNormalize, kRefined},
-                                                         {"sse2", Sse2PlaneNormalize, kRefined}};
+      {"sse", SseQuaternionNormalize, kRefined}, {"3dnow", ThreeDNowQuaternionNormalize, kRefined}};
+  const Forms<decltype(&GenericPlaneNormalize)> plane = {
+      {"sse", SsePlaneNormalize, kRefined},
+      {"sse2", Sse2PlaneNormalize, kRefined},
+      {"3dnow", ThreeDNowPlaneNormalize, kRefined}};
   const Forms<decltype(&GenericPlaneFromPoints)> fromPoints = {
-      {"sse", SsePlaneFromPoints, kRefined}, {"sse2", Sse2PlaneFromPoints, kRefined}};
+      {"sse", SsePlaneFromPoints, kRefined},
+      {"sse2", Sse2PlaneFromPoints, kRefined},
+      {"3dnow", ThreeDNowPlaneFromPoints, kRefined}};
   const double one[4] = {1, 1, 1, 1};
   for (const UtVector4& v : Vectors()) {
     if (v.x == 0 && v.y == 0 && v.z == 0) continue;
