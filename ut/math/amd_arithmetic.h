@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "ut_math.h"
 
@@ -109,6 +110,53 @@ inline void SinCos(F x, F* sine, F* cosine) {
   }
   *sine = x.v < 0 ? -sq : sq;
   *cosine = cq;
+}
+
+// arctan(x): |x| reduced to [0, tan(pi/8)] through pi/2 - arctan(1/|x|) above tan(3pi/8) and
+// pi/4 + arctan((|x| - 1)/(|x| + 1)) above tan(pi/8), then an odd minimax polynomial (Cephes'
+// single-precision coefficients); reciprocals by the refined estimate.
+inline F ArcTangent(F x) {
+  const F ax(std::fabs(x.v));
+  F base(0.0f), y = ax;
+  if (ax.v > 2.414213562f) {
+    base = F(1.5707963f);
+    y = -Reciprocal(ax);
+  } else if (ax.v > 0.414213562f) {
+    base = F(0.78539816f);
+    y = (ax - F(1.0f)) * Reciprocal(ax + F(1.0f));
+  }
+  const F z = y * y;
+  F p = F(8.05374449538e-2f) * z + F(-1.38776856032e-1f);
+  p = p * z + F(1.99777106478e-1f);
+  p = p * z + F(-3.33329491539e-1f);
+  const F r = base + (p * z * y + y);
+  return x.v < 0 ? -r : r;
+}
+
+// arctan(y/x) in (-pi, pi], by the quadrant of (x, y).
+inline F ArcTangent2(F y, F x) {
+  if (x.v == 0.0f) {
+    if (y.v == 0.0f) return F(0.0f);
+    return y.v > 0 ? F(1.5707963f) : F(-1.5707963f);
+  }
+  const F a = ArcTangent(y * Reciprocal(x));
+  if (x.v > 0) return a;
+  return y.v < 0 ? a - F(3.1415927f) : a + F(3.1415927f);
+}
+
+// sqrt(x) as x / sqrt(x); 0 for x not above 0.
+inline F SquareRoot(F x) { return x.v > 0.0f ? x * ReciprocalSqrt(x) : F(0.0f); }
+
+// arccos(x) = arctan2(sqrt(1 - x^2), x); NaN outside [-1, 1] as the library's arccos gives.
+inline F ArcCosine(F x) {
+  if (!(std::fabs(x.v) <= 1.0f)) return F(std::numeric_limits<float>::quiet_NaN());
+  return ArcTangent2(SquareRoot(F(1.0f) - x * x), x);
+}
+
+inline F Sine(F x) {
+  F s, c;
+  SinCos(x, &s, &c);
+  return s;
 }
 
 // The unprojection of the 3DNow! and K7 forms, which differ in the inverse they use.

@@ -659,3 +659,154 @@ UtVector3* ThreeDNowVec3Unproject(UtVector3* out, const UtVector3* v, const D3DV
                                   const UtMatrix* world) {
   return amd::Unproject(out, v, viewport, projection, view, world, ThreeDNowMatrixInverse);
 }
+
+// Quaternion logarithm, exponential and the spherical interpolations, with the family's own
+// arc-cosine, arc-tangent and sine.
+
+void ThreeDNowQuaternionToAxisAngle(const UtQuaternion* q, UtVector3* axis, float* angle) {
+  if (axis) *axis = UtVector3(amd::Flush(q->x), amd::Flush(q->y), amd::Flush(q->z));
+  if (angle) *angle = F(2.0f) * amd::ArcCosine(F(q->w));
+}
+
+namespace {
+
+// 2^-23: the generic near-equality bound.
+inline bool NearlyEqual(F a, F b) {
+  const float d = (a - b).v;
+  return d >= -1.1920929e-7f && d <= 1.1920929e-7f;
+}
+
+}  // namespace
+
+UtQuaternion* ThreeDNowQuaternionLn(UtQuaternion* out, const UtQuaternion* q) {
+  const Vec<4> a = Vec<4>::Load(q);
+  F scale(1.0f);
+  if (a.e[3].v < 1.0f) {
+    const F theta = amd::ArcCosine(a.e[3]);
+    const F s = amd::Sine(theta);
+    if (!NearlyEqual(s, F(0.0f))) scale = theta * amd::Reciprocal(s);
+  }
+  *out = UtQuaternion(a.e[0] * scale, a.e[1] * scale, a.e[2] * scale, 0.0f);
+  return out;
+}
+
+UtQuaternion* ThreeDNowQuaternionExp(UtQuaternion* out, const UtQuaternion* q) {
+  const Vec<4> a = Vec<4>::Load(q);
+  const F theta = amd::SquareRoot(a.e[0] * a.e[0] + a.e[1] * a.e[1] + a.e[2] * a.e[2]);
+  F s, c;
+  amd::SinCos(theta, &s, &c);
+  const F scale = NearlyEqual(s, F(0.0f)) ? F(1.0f) : s * amd::Reciprocal(theta);
+  *out = UtQuaternion(a.e[0] * scale, a.e[1] * scale, a.e[2] * scale, c);
+  return out;
+}
+
+UtQuaternion* ThreeDNowQuaternionSlerp(UtQuaternion* out, const UtQuaternion* q1,
+                                       const UtQuaternion* q2, float t) {
+  const Vec<4> a = Vec<4>::Load(q1), b = Vec<4>::Load(q2);
+  const F tf(t);
+  F k1 = F(1.0f) - tf, k2 = tf;
+  const F d = a.e[0] * b.e[0] + a.e[1] * b.e[1] + a.e[2] * b.e[2] + a.e[3] * b.e[3];
+  const F sign = d.v < 0.0f ? F(-1.0f) : F(1.0f);
+  const F c = sign * d;
+  if ((F(1.0f) - c).v > 1.1920929e-7f) {
+    const F sinOmega = amd::SquareRoot(F(1.0f) - c * c);
+    const F omega = amd::ArcTangent2(sinOmega, c);
+    const F inv = amd::Reciprocal(sinOmega);
+    k1 = amd::Sine(k1 * omega) * inv;
+    k2 = amd::Sine(tf * omega) * inv;
+  }
+  k2 = k2 * sign;
+  Vec<4> r;
+  for (int i = 0; i < 4; ++i) r.e[i] = k1 * a.e[i] + k2 * b.e[i];
+  r.Store(out);
+  return out;
+}
+
+UtQuaternion* ThreeDNowQuaternionSquad(UtQuaternion* out, const UtQuaternion* q1,
+                                       const UtQuaternion* a, const UtQuaternion* b,
+                                       const UtQuaternion* c, float t) {
+  UtQuaternion outer, inner;
+  ThreeDNowQuaternionSlerp(&outer, q1, c, t);
+  ThreeDNowQuaternionSlerp(&inner, a, b, t);
+  const F tf(t);
+  return ThreeDNowQuaternionSlerp(out, &outer, &inner, F(2.0f) * tf * (F(1.0f) - tf));
+}
+
+UtQuaternion* ThreeDNowQuaternionBaryCentric(UtQuaternion* out, const UtQuaternion* q1,
+                                             const UtQuaternion* q2, const UtQuaternion* q3,
+                                             float f, float g) {
+  const F s = F(f) + F(g);
+  if (NearlyEqual(s, F(0.0f))) {
+    *out = *q1;
+    return out;
+  }
+  UtQuaternion a, b;
+  ThreeDNowQuaternionSlerp(&a, q1, q2, s);
+  ThreeDNowQuaternionSlerp(&b, q1, q3, s);
+  return ThreeDNowQuaternionSlerp(out, &a, &b, F(g) * amd::Reciprocal(s));
+}
+
+void ThreeDNowQuaternionSquadSetup(UtQuaternion* aOut, UtQuaternion* bOut, UtQuaternion* cOut,
+                                   const UtQuaternion* q0, const UtQuaternion* q1,
+                                   const UtQuaternion* q2, const UtQuaternion* q3) {
+  const auto lengthSq = [](const UtQuaternion& q) {
+    const Vec<4> v = Vec<4>::Load(&q);
+    return v.e[0] * v.e[0] + v.e[1] * v.e[1] + v.e[2] * v.e[2] + v.e[3] * v.e[3];
+  };
+  const auto nearer = [&](const UtQuaternion& from, const UtQuaternion& q) {
+    return lengthSq(from - q).v > lengthSq(from + q).v ? -q : q;
+  };
+  const UtQuaternion p1 = *q1;
+  const UtQuaternion p0 = nearer(p1, *q0);
+  const UtQuaternion p2 = nearer(p1, *q2);
+  const UtQuaternion p3 = nearer(p2, *q3);
+  const auto control = [](const UtQuaternion& centre, const UtQuaternion& prev,
+                          const UtQuaternion& next) {
+    UtQuaternion inv, toPrev, toNext, lnPrev, lnNext;
+    ThreeDNowQuaternionInverse(&inv, &centre);
+    ThreeDNowQuaternionMultiply(&toPrev, &inv, &prev);
+    ThreeDNowQuaternionMultiply(&toNext, &inv, &next);
+    ThreeDNowQuaternionLn(&lnPrev, &toPrev);
+    ThreeDNowQuaternionLn(&lnNext, &toNext);
+    const Vec<4> l1 = Vec<4>::Load(&lnPrev), l2 = Vec<4>::Load(&lnNext);
+    Vec<4> sum;
+    for (int i = 0; i < 4; ++i) sum.e[i] = (l1.e[i] + l2.e[i]) * F(-0.25f);
+    UtQuaternion s, e, r;
+    sum.Store(&s);
+    ThreeDNowQuaternionExp(&e, &s);
+    return *ThreeDNowQuaternionMultiply(&r, &centre, &e);
+  };
+  const UtQuaternion a = control(p1, p0, p2);
+  const UtQuaternion b = control(p2, p1, p3);
+  *aOut = a;
+  *bOut = b;
+  *cOut = p2;
+}
+
+UtMatrix* ThreeDNowMatrixAffineTransformation(UtMatrix* out, float scaling,
+                                              const UtVector3* rotationCentre,
+                                              const UtQuaternion* rotation,
+                                              const UtVector3* translation) {
+  ThreeDNowMatrixScaling(out, scaling, scaling, scaling);
+  Mat m(*out);
+  if (rotation) {
+    UtMatrix r;
+    ThreeDNowMatrixRotationQuaternion(&r, rotation);
+    const Vec<3> c = rotationCentre ? Vec<3>::Load(rotationCentre) : Vec<3>();
+    for (int j = 0; j < 3; ++j) m.m[3][j] = m.m[3][j] - c.e[j];
+    UtMatrix current;
+    F cur[4][4];
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) cur[i][j] = m.m[i][j];
+    StoreMatrix(&current, cur);
+    ThreeDNowMatrixMultiply(&current, &current, &r);
+    m = Mat(current);
+    for (int j = 0; j < 3; ++j) m.m[3][j] = m.m[3][j] + c.e[j];
+  }
+  if (translation) {
+    const Vec<3> t = Vec<3>::Load(translation);
+    for (int j = 0; j < 3; ++j) m.m[3][j] = m.m[3][j] + t.e[j];
+  }
+  StoreMatrix(out, m.m);
+  return out;
+}

@@ -4,7 +4,7 @@
 // normalisation to zeros at squared lengths not above 2^-126 with no near-1 shortcut,
 // projective transforms that always divide by w, the octant sine and cosine, and half-precision
 // arrays four values at a time (the encoder forms half denormals by a float addition of 2^-14).
-// Slots of this family that are not listed keep the generic routine.
+// Every slot the AMD level marks for 3DNow! has its form here.
 //
 // Slot routine                             form
 //  0   UtVec2Transform                      ThreeDNowVec2Transform
@@ -30,6 +30,7 @@
 // 20   UtQuaternionNormalize                ThreeDNowQuaternionNormalize
 // 21   UtPlaneNormalize                     ThreeDNowPlaneNormalize
 // 22   UtPlaneIntersectLine                 ThreeDNowPlaneIntersectLine
+// 23   UtQuaternionToAxisAngle              ThreeDNowQuaternionToAxisAngle
 // 24   UtQuaternionRotationMatrix           ThreeDNowQuaternionRotationMatrix
 // 25   UtQuaternionRotationYawPitchRoll     ThreeDNowQuaternionRotationYawPitchRoll
 // 26   UtMatrixTranslation                  ThreeDNowMatrixTranslation
@@ -41,11 +42,16 @@
 // 32   UtMatrixRotationZ                    ThreeDNowMatrixRotationZ
 // 33   UtMatrixScaling                      ThreeDNowMatrixScaling
 // 34   UtPlaneTransform                     ThreeDNowPlaneTransform
+// 35   UtQuaternionSlerp                    ThreeDNowQuaternionSlerp
+// 36   UtQuaternionBaryCentric              ThreeDNowQuaternionBaryCentric
 // 37   UtMatrixTranspose                    ThreeDNowMatrixTranspose
 // 38   UtMatrixRotationQuaternion           ThreeDNowMatrixRotationQuaternion
 // 40   UtMatrixRotationYawPitchRoll         ThreeDNowMatrixRotationYawPitchRoll
+// 41   UtMatrixAffineTransformation         ThreeDNowMatrixAffineTransformation
 // 42   UtMatrixRotationAxis                 ThreeDNowMatrixRotationAxis
+// 43   UtQuaternionSquad                    ThreeDNowQuaternionSquad
 // 44   UtQuaternionInverse                  ThreeDNowQuaternionInverse
+// 45   UtQuaternionSquadSetup               ThreeDNowQuaternionSquadSetup
 // 46   UtVec2Normalize                      ThreeDNowVec2Normalize
 // 47   UtVec2CatmullRom                     ThreeDNowVec2CatmullRom
 // 48   UtVec2BaryCentric                    ThreeDNowVec2BaryCentric
@@ -55,6 +61,8 @@
 // 52   UtVec4Hermite                        ThreeDNowVec4Hermite
 // 53   UtVec4CatmullRom                     ThreeDNowVec4CatmullRom
 // 54   UtVec4BaryCentric                    ThreeDNowVec4BaryCentric
+// 55   UtQuaternionLn                       ThreeDNowQuaternionLn
+// 56   UtQuaternionExp                      ThreeDNowQuaternionExp
 // 57   UtFloat32To16Array                   ThreeDNowFloat32To16Array
 // 58   UtFloat16To32Array                   ThreeDNowFloat16To32Array
 #pragma once
@@ -94,6 +102,7 @@ UtQuaternion* ThreeDNowQuaternionNormalize(UtQuaternion* out, const UtQuaternion
 UtPlane* ThreeDNowPlaneNormalize(UtPlane* out, const UtPlane* p);
 UtVector3* ThreeDNowPlaneIntersectLine(UtVector3* out, const UtPlane* plane, const UtVector3* p1,
                                        const UtVector3* p2);
+void ThreeDNowQuaternionToAxisAngle(const UtQuaternion* q, UtVector3* axis, float* angle);
 UtQuaternion* ThreeDNowQuaternionRotationMatrix(UtQuaternion* out, const UtMatrix* matrix);
 UtQuaternion* ThreeDNowQuaternionRotationYawPitchRoll(UtQuaternion* out, float yaw, float pitch,
                                                       float roll);
@@ -107,11 +116,26 @@ UtMatrix* ThreeDNowMatrixRotationY(UtMatrix* out, float angle);
 UtMatrix* ThreeDNowMatrixRotationZ(UtMatrix* out, float angle);
 UtMatrix* ThreeDNowMatrixScaling(UtMatrix* out, float sx, float sy, float sz);
 UtPlane* ThreeDNowPlaneTransform(UtPlane* out, const UtPlane* p, const UtMatrix* m);
+UtQuaternion* ThreeDNowQuaternionSlerp(UtQuaternion* out, const UtQuaternion* q1,
+                                       const UtQuaternion* q2, float t);
+UtQuaternion* ThreeDNowQuaternionBaryCentric(UtQuaternion* out, const UtQuaternion* q1,
+                                             const UtQuaternion* q2, const UtQuaternion* q3,
+                                             float f, float g);
 UtMatrix* ThreeDNowMatrixTranspose(UtMatrix* out, const UtMatrix* m);
 UtMatrix* ThreeDNowMatrixRotationQuaternion(UtMatrix* out, const UtQuaternion* q);
 UtMatrix* ThreeDNowMatrixRotationYawPitchRoll(UtMatrix* out, float yaw, float pitch, float roll);
+UtMatrix* ThreeDNowMatrixAffineTransformation(UtMatrix* out, float scaling,
+                                              const UtVector3* rotationCentre,
+                                              const UtQuaternion* rotation,
+                                              const UtVector3* translation);
 UtMatrix* ThreeDNowMatrixRotationAxis(UtMatrix* out, const UtVector3* axis, float angle);
+UtQuaternion* ThreeDNowQuaternionSquad(UtQuaternion* out, const UtQuaternion* q1,
+                                       const UtQuaternion* a, const UtQuaternion* b,
+                                       const UtQuaternion* c, float t);
 UtQuaternion* ThreeDNowQuaternionInverse(UtQuaternion* out, const UtQuaternion* q);
+void ThreeDNowQuaternionSquadSetup(UtQuaternion* aOut, UtQuaternion* bOut, UtQuaternion* cOut,
+                                   const UtQuaternion* q0, const UtQuaternion* q1,
+                                   const UtQuaternion* q2, const UtQuaternion* q3);
 UtVector2* ThreeDNowVec2Normalize(UtVector2* out, const UtVector2* v);
 UtVector2* ThreeDNowVec2CatmullRom(UtVector2* out, const UtVector2* p0, const UtVector2* p1,
                                    const UtVector2* p2, const UtVector2* p3, float s);
@@ -129,5 +153,7 @@ UtVector4* ThreeDNowVec4CatmullRom(UtVector4* out, const UtVector4* p0, const Ut
                                    const UtVector4* p2, const UtVector4* p3, float s);
 UtVector4* ThreeDNowVec4BaryCentric(UtVector4* out, const UtVector4* p1, const UtVector4* p2,
                                     const UtVector4* p3, float f, float g);
+UtQuaternion* ThreeDNowQuaternionLn(UtQuaternion* out, const UtQuaternion* q);
+UtQuaternion* ThreeDNowQuaternionExp(UtQuaternion* out, const UtQuaternion* q);
 UtFloat16* ThreeDNowFloat32To16Array(UtFloat16* out, const float* in, unsigned n);
 float* ThreeDNowFloat16To32Array(float* out, const UtFloat16* in, unsigned n);

@@ -333,3 +333,59 @@ TEST(AmdSseArrays, DirectionFormsAgreeBitForBitInPlaceAndOutOfPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The logarithm, exponential, axis-angle and the spherical interpolations run on the family's
+// own arc-cosine, arc-tangent and sine.
+TEST(ThreeDNowForms, InterpolationsLogarithmAndAffineAgreeWithGeneric) {
+  UtQuaternion qs[4] = {UtQuaternion(0.1f, 0.2f, 0.3f, 0.9f), UtQuaternion(-0.5f, 0.5f, 0.1f, 0.7f),
+                        UtQuaternion(0.3f, -0.6f, 0.7f, 0.2f),
+                        UtQuaternion(0.9f, 0.1f, 0.0f, -0.4f)};
+  for (UtQuaternion& q : qs) GenericQuaternionNormalize(&q, &q);
+  const float bound = 5e-6f;
+  for (const UtQuaternion& q : qs) {
+    UtQuaternion got, want;
+    EXPECT_TRUE(
+        NearFloats(*ThreeDNowQuaternionLn(&got, &q), *GenericQuaternionLn(&want, &q), bound));
+    UtQuaternion ln = want;
+    EXPECT_TRUE(
+        NearFloats(*ThreeDNowQuaternionExp(&got, &ln), *GenericQuaternionExp(&want, &ln), bound));
+    UtVector3 axis, wantAxis;
+    float angle = 0, wantAngle = 0;
+    ThreeDNowQuaternionToAxisAngle(&q, &axis, &angle);
+    GenericQuaternionToAxisAngle(&q, &wantAxis, &wantAngle);
+    EXPECT_TRUE(SameFloats(axis, wantAxis));
+    EXPECT_NEAR(angle, wantAngle, bound);
+  }
+  for (float t : {0.0f, 0.25f, 0.5f, 0.9f, 1.0f}) {
+    UtQuaternion got, want;
+    EXPECT_TRUE(NearFloats(*ThreeDNowQuaternionSlerp(&got, &qs[0], &qs[1], t),
+                           *GenericQuaternionSlerp(&want, &qs[0], &qs[1], t), bound));
+    // The nearer of q and -q: the second is on the far side of the first here.
+    const UtQuaternion far = -qs[3];
+    EXPECT_TRUE(NearFloats(*ThreeDNowQuaternionSlerp(&got, &qs[2], &far, t),
+                           *GenericQuaternionSlerp(&want, &qs[2], &far, t), bound));
+    EXPECT_TRUE(NearFloats(*ThreeDNowQuaternionSquad(&got, &qs[0], &qs[1], &qs[2], &qs[3], t),
+                           *GenericQuaternionSquad(&want, &qs[0], &qs[1], &qs[2], &qs[3], t),
+                           3 * bound));
+    EXPECT_TRUE(NearFloats(*ThreeDNowQuaternionBaryCentric(&got, &qs[0], &qs[1], &qs[2], t, 0.3f),
+                           *GenericQuaternionBaryCentric(&want, &qs[0], &qs[1], &qs[2], t, 0.3f),
+                           3 * bound));
+  }
+  UtQuaternion a, b, c, wa, wb, wc;
+  ThreeDNowQuaternionSquadSetup(&a, &b, &c, &qs[0], &qs[1], &qs[2], &qs[3]);
+  GenericQuaternionSquadSetup(&wa, &wb, &wc, &qs[0], &qs[1], &qs[2], &qs[3]);
+  EXPECT_TRUE(NearFloats(a, wa, 4 * bound));
+  EXPECT_TRUE(NearFloats(b, wb, 4 * bound));
+  EXPECT_TRUE(SameFloats(c, wc));
+  const UtVector3 centre(1, -2, 0.5f), move(3, 4, 5);
+  UtMatrix got, want;
+  EXPECT_TRUE(Near(*ThreeDNowMatrixAffineTransformation(&got, 2.5f, &centre, &qs[1], &move),
+                   *GenericMatrixAffineTransformation(&want, 2.5f, &centre, &qs[1], &move), 2e-5f));
+  EXPECT_TRUE(Near(*ThreeDNowMatrixAffineTransformation(&got, 0.5f, nullptr, &qs[2], nullptr),
+                   *GenericMatrixAffineTransformation(&want, 0.5f, nullptr, &qs[2], nullptr),
+                   2e-6f));
+}
+
+}  // namespace
