@@ -252,7 +252,9 @@ TEST(ProcessorForms, InversesRefuseSingularNanAndTinyDeterminants) {
       float det = 42;
       EXPECT_EQ(fn(&out, &det, m), nullptr);
       EXPECT_TRUE(SameBits(out, kIdentity));
-      if (fn == SseMatrixInverse || fn == Sse2MatrixInverse) EXPECT_EQ(det, 42.0f);
+      if (fn == SseMatrixInverse || fn == Sse2MatrixInverse) {
+        EXPECT_EQ(det, 42.0f);
+      }
     }
     UtMatrix out = kIdentity;
     float det = 42;
