@@ -185,49 +185,57 @@ inline void Scatter(unsigned char* dst, size_t stride, const __m128* members) {
 }
 
 // The cofactors of m as rows of the adjugate (the transposed cofactor matrix), and the
-// determinant expanded along the first column, as the generic form computes them.
+// determinant expanded along the first column, four cofactors per vector. With Ck the column
+// (m2k, m1k, m4k, m3k) and Dxy the 2x2 determinants of columns x, y of rows 3-4 (twice) and rows
+// 1-2 (twice), adjugate row 1 is +-(C2 D34 - C3 D24 + C4 D23), row 2 -+(C1 D34 - C3 D14 + C4 D13),
+// row 3 +-(C1 D24 - C2 D14 + C4 D12) and row 4 -+(C1 D23 - C2 D13 + C3 D12): each cofactor is the
+// generic form's, term for term.
 struct Adjugate {
   __m128 rows[4];
   float det;
 };
 
 inline Adjugate ComputeAdjugate(const UtMatrix& m) {
-  const auto pairs = [](const float* a, const float* b, float* c) {
-    // c12, c13, c14, c23, c24, c34 of rows a and b.
-    c[0] = a[0] * b[1] - a[1] * b[0];
-    c[1] = a[0] * b[2] - a[2] * b[0];
-    c[2] = a[0] * b[3] - a[3] * b[0];
-    c[3] = a[1] * b[2] - a[2] * b[1];
-    c[4] = a[1] * b[3] - a[3] * b[1];
-    c[5] = a[2] * b[3] - a[3] * b[2];
+  const Rows r = LoadRows(&m);
+  // The 2x2 determinants of rows a and b: (d12, d13, d14, d23) and (d24, d34, d24, d34).
+  const auto pairs = [](__m128 a, __m128 b, __m128* low, __m128* high) {
+    const __m128 aXXXY = _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 0, 0));
+    const __m128 bYZWZ = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 2, 1));
+    const __m128 aYZWZ = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 2, 1));
+    const __m128 bXXXY = _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 0, 0, 0));
+    *low = _mm_sub_ps(_mm_mul_ps(aXXXY, bYZWZ), _mm_mul_ps(aYZWZ, bXXXY));
+    const __m128 aYZYZ = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 1, 2, 1));
+    const __m128 bWWWW = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 aWWWW = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 bYZYZ = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 1, 2, 1));
+    *high = _mm_sub_ps(_mm_mul_ps(aYZYZ, bWWWW), _mm_mul_ps(aWWWW, bYZYZ));
   };
-  float s[6], t[6];
-  pairs(m.m[2], m.m[3], s);
-  pairs(m.m[0], m.m[1], t);
-  enum { k12, k13, k14, k23, k24, k34 };
-  const float c11 = m._22 * s[k34] - m._23 * s[k24] + m._24 * s[k23];
-  const float c12 = -(m._21 * s[k34] - m._23 * s[k14] + m._24 * s[k13]);
-  const float c13 = m._21 * s[k24] - m._22 * s[k14] + m._24 * s[k12];
-  const float c14 = -(m._21 * s[k23] - m._22 * s[k13] + m._23 * s[k12]);
-  const float c21 = -(m._12 * s[k34] - m._13 * s[k24] + m._14 * s[k23]);
-  const float c22 = m._11 * s[k34] - m._13 * s[k14] + m._14 * s[k13];
-  const float c23 = -(m._11 * s[k24] - m._12 * s[k14] + m._14 * s[k12]);
-  const float c24 = m._11 * s[k23] - m._12 * s[k13] + m._13 * s[k12];
-  const float c31 = m._42 * t[k34] - m._43 * t[k24] + m._44 * t[k23];
-  const float c32 = -(m._41 * t[k34] - m._43 * t[k14] + m._44 * t[k13]);
-  const float c33 = m._41 * t[k24] - m._42 * t[k14] + m._44 * t[k12];
-  const float c34 = -(m._41 * t[k23] - m._42 * t[k13] + m._43 * t[k12]);
-  const float c41 = -(m._32 * t[k34] - m._33 * t[k24] + m._34 * t[k23]);
-  const float c42 = m._31 * t[k34] - m._33 * t[k14] + m._34 * t[k13];
-  const float c43 = -(m._31 * t[k24] - m._32 * t[k14] + m._34 * t[k12]);
-  const float c44 = m._31 * t[k23] - m._32 * t[k13] + m._33 * t[k12];
-  Adjugate a;
-  a.rows[0] = _mm_setr_ps(c11, c21, c31, c41);
-  a.rows[1] = _mm_setr_ps(c12, c22, c32, c42);
-  a.rows[2] = _mm_setr_ps(c13, c23, c33, c43);
-  a.rows[3] = _mm_setr_ps(c14, c24, c34, c44);
-  a.det = m._11 * c11 + m._21 * c21 + m._31 * c31 + m._41 * c41;
-  return a;
+  __m128 sLow, sHigh, tLow, tHigh;
+  pairs(r.r[2], r.r[3], &sLow, &sHigh);
+  pairs(r.r[0], r.r[1], &tLow, &tHigh);
+  const __m128 d12 = _mm_shuffle_ps(sLow, tLow, _MM_SHUFFLE(0, 0, 0, 0));
+  const __m128 d13 = _mm_shuffle_ps(sLow, tLow, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m128 d14 = _mm_shuffle_ps(sLow, tLow, _MM_SHUFFLE(2, 2, 2, 2));
+  const __m128 d23 = _mm_shuffle_ps(sLow, tLow, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128 d24 = _mm_shuffle_ps(sHigh, tHigh, _MM_SHUFFLE(0, 0, 0, 0));
+  const __m128 d34 = _mm_shuffle_ps(sHigh, tHigh, _MM_SHUFFLE(1, 1, 1, 1));
+  __m128 c1 = r.r[1], c2 = r.r[0], c3 = r.r[3], c4 = r.r[2];
+  _MM_TRANSPOSE4_PS(c1, c2, c3, c4);  // columns, lanes in the order rows 2, 1, 4, 3
+  const __m128 plusMinus = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
+  const __m128 minusPlus = _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
+  const auto three = [](__m128 a, __m128 da, __m128 b, __m128 db, __m128 c, __m128 dc) {
+    return _mm_add_ps(_mm_sub_ps(_mm_mul_ps(a, da), _mm_mul_ps(b, db)), _mm_mul_ps(c, dc));
+  };
+  Adjugate adj;
+  adj.rows[0] = _mm_xor_ps(three(c2, d34, c3, d24, c4, d23), plusMinus);
+  adj.rows[1] = _mm_xor_ps(three(c1, d34, c3, d14, c4, d13), minusPlus);
+  adj.rows[2] = _mm_xor_ps(three(c1, d24, c2, d14, c4, d12), plusMinus);
+  adj.rows[3] = _mm_xor_ps(three(c1, d23, c2, d13, c3, d12), minusPlus);
+  // det = m11 c11 + m21 c21 + m31 c31 + m41 c41, summed in that order.
+  alignas(16) float p[4];
+  _mm_store_ps(p, _mm_mul_ps(_mm_setr_ps(m._11, m._21, m._31, m._41), adj.rows[0]));
+  adj.det = ((p[0] + p[1]) + p[2]) + p[3];
+  return adj;
 }
 
 }  // namespace sse
