@@ -1,4 +1,6 @@
-// The x87 fast forms: generic formulas in extended precision.
+// The x87 fast forms: the generic formulas at the generic routines' single precision (evaluating
+// them in the 80-bit long double instead costs over twice the generic time on current
+// processors, which run long double through the old x87 stack).
 #include "variants_x87.h"
 
 #include <cmath>
@@ -9,41 +11,45 @@
 
 namespace {
 
-using Ext = long double;
-
-// (x, y, z, w) * m in extended precision, each member rounded once.
-inline UtVector4 ExtRow(Ext x, Ext y, Ext z, Ext w, const UtMatrix& m) {
-  return UtVector4(static_cast<float>(x * m._11 + y * m._21 + z * m._31 + w * m._41),
-                   static_cast<float>(x * m._12 + y * m._22 + z * m._32 + w * m._42),
-                   static_cast<float>(x * m._13 + y * m._23 + z * m._33 + w * m._43),
-                   static_cast<float>(x * m._14 + y * m._24 + z * m._34 + w * m._44));
+// The first `count` members of v times m, plus row 4 when `affine`, each column summed from the
+// first row down.
+template <int count, bool affine>
+inline UtVector4 Row(const float* v, const UtMatrix& m) {
+  float r[4];
+  for (int j = 0; j < 4; ++j) {
+    float s = v[0] * m.m[0][j];
+    for (int k = 1; k < count; ++k) s += v[k] * m.m[k][j];
+    if (affine) s += m.m[3][j];
+    r[j] = s;
+  }
+  return UtVector4(r[0], r[1], r[2], r[3]);
 }
 
-// Entry (i, j) of a * b in extended precision.
-inline float ExtEntry(const UtMatrix& a, const UtMatrix& b, int i, int j) {
-  return static_cast<float>(Ext(a.m[i][0]) * b.m[0][j] + Ext(a.m[i][1]) * b.m[1][j] +
-                            Ext(a.m[i][2]) * b.m[2][j] + Ext(a.m[i][3]) * b.m[3][j]);
+// Entry (i, j) of a * b, summed left to right.
+inline float Entry(const UtMatrix& a, const UtMatrix& b, int i, int j) {
+  return a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+         a.m[i][3] * b.m[3][j];
 }
 
 }  // namespace
 
 UtVector4* X87Vec2Transform(UtVector4* out, const UtVector2* v, const UtMatrix* m) {
-  *out = ExtRow(v->x, v->y, 0, 1, *m);
+  *out = Row<2, true>(&v->x, *m);
   return out;
 }
 
 UtVector4* X87Vec3Transform(UtVector4* out, const UtVector3* v, const UtMatrix* m) {
-  *out = ExtRow(v->x, v->y, v->z, 1, *m);
+  *out = Row<3, true>(&v->x, *m);
   return out;
 }
 
 UtVector4* X87Vec4Transform(UtVector4* out, const UtVector4* v, const UtMatrix* m) {
-  *out = ExtRow(v->x, v->y, v->z, v->w, *m);
+  *out = Row<4, false>(&v->x, *m);
   return out;
 }
 
 UtPlane* X87PlaneTransform(UtPlane* out, const UtPlane* p, const UtMatrix* m) {
-  const UtVector4 r = ExtRow(p->a, p->b, p->c, p->d, *m);
+  const UtVector4 r = Row<4, false>(&p->a, *m);
   *out = UtPlane(r.x, r.y, r.z, r.w);
   return out;
 }
@@ -53,7 +59,7 @@ UtMatrix* X87MatrixMultiply(UtMatrix* out, const UtMatrix* m1, const UtMatrix* m
     // Column by column: column j of out needs column j of m2 only, read before it is written.
     for (int j = 0; j < 4; ++j) {
       float col[4];
-      for (int i = 0; i < 4; ++i) col[i] = ExtEntry(*m1, *m2, i, j);
+      for (int i = 0; i < 4; ++i) col[i] = Entry(*m1, *m2, i, j);
       for (int i = 0; i < 4; ++i) out->m[i][j] = col[i];
     }
     return out;
@@ -66,7 +72,7 @@ UtMatrix* X87MatrixMultiply(UtMatrix* out, const UtMatrix* m1, const UtMatrix* m
   // Row by row: row i of out needs row i of m1 only (and m2, which out is not).
   for (int i = 0; i < 4; ++i) {
     float row[4];
-    for (int j = 0; j < 4; ++j) row[j] = ExtEntry(*m1, *m2, i, j);
+    for (int j = 0; j < 4; ++j) row[j] = Entry(*m1, *m2, i, j);
     for (int j = 0; j < 4; ++j) out->m[i][j] = row[j];
   }
   return out;
@@ -75,29 +81,25 @@ UtMatrix* X87MatrixMultiply(UtMatrix* out, const UtMatrix* m1, const UtMatrix* m
 UtMatrix* X87MatrixMultiplyTranspose(UtMatrix* out, const UtMatrix* m1, const UtMatrix* m2) {
   UtMatrix r;
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) r.m[j][i] = ExtEntry(*m1, *m2, i, j);
+    for (int j = 0; j < 4; ++j) r.m[j][i] = Entry(*m1, *m2, i, j);
   *out = r;
   return out;
 }
 
 UtVector2* X87Vec2TransformNormal(UtVector2* out, const UtVector2* v, const UtMatrix* m) {
-  const Ext x = v->x, y = v->y;
-  *out = UtVector2(static_cast<float>(x * m->_11 + y * m->_21),
-                   static_cast<float>(x * m->_12 + y * m->_22));
+  const UtVector4 r = Row<2, false>(&v->x, *m);
+  *out = UtVector2(r.x, r.y);
   return out;
 }
 
 UtVector3* X87Vec3TransformNormal(UtVector3* out, const UtVector3* v, const UtMatrix* m) {
-  const Ext x = v->x, y = v->y, z = v->z;
-  *out = UtVector3(static_cast<float>(x * m->_11 + y * m->_21 + z * m->_31),
-                   static_cast<float>(x * m->_12 + y * m->_22 + z * m->_32),
-                   static_cast<float>(x * m->_13 + y * m->_23 + z * m->_33));
+  const UtVector4 r = Row<3, false>(&v->x, *m);
+  *out = UtVector3(r.x, r.y, r.z);
   return out;
 }
 
 UtVector3* X87Vec3Normalize(UtVector3* out, const UtVector3* v) {
-  const Ext x = v->x, y = v->y, z = v->z;
-  const float lengthSq = static_cast<float>(x * x + y * y + z * z);
+  const float lengthSq = v->x * v->x + v->y * v->y + v->z * v->z;
   // The table serves positive normal floats only: a squared length that is zero, denormal,
   // infinite or NaN takes the generic rule (zeros for the small ones), so (1e-20, 0, 0) does
   // not come out scaled by a meaningless factor.

@@ -1,6 +1,7 @@
 // The x87 fast forms, installed at every level over the generic routines. They keep the generic
-// formulas, evaluated in the x87's 80-bit extended precision (long double) with one rounding to
-// single precision at each stored result.
+// formulas and precision; they differ in how the product handles aliasing (row by row, column by
+// column, or through a copy, instead of a full temporary) and in the normalisation, which keeps
+// squared lengths within 1e-5 of 1 and scales by the table reciprocal square root.
 //
 // Slot routine                      form
 //  0   UtVec2Transform              X87Vec2Transform
