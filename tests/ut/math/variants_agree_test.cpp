@@ -237,8 +237,8 @@ TEST(ProcessorForms, DeterminantAndInverseAgreeWithGeneric) {
 }
 
 // A singular or NaN matrix returns null with out untouched (the SSE forms leave the determinant
-// unwritten); a determinant too small to have a finite reciprocal also returns null (the determinant is then
-// stored, as the generic form stores it).
+// unwritten); a determinant too small to have a finite reciprocal also returns null (the
+// determinant is then stored, as the generic form stores it).
 TEST(ProcessorForms, InversesRefuseSingularNanAndTinyDeterminants) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const UtMatrix zeroRow(1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3);
@@ -338,6 +338,38 @@ TEST(ProcessorForms, SseNormalisationThresholdAndNoShortcut) {
   UtVector3 got;
   SseVec3Normalize(&got, &nearOne);
   EXPECT_NEAR(got.x, 1.0f, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+// The refinement step has nothing to refine at w = 0 (it would make NaN from the infinite
+// estimate): the projective forms give the generic form's infinities.
+TEST(ProcessorForms, ProjectiveDivisionByZeroGivesGenericInfinities) {
+  const UtMatrix flat(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0);  // w = 0 everywhere
+  const UtVector3 v(2, -3, 0);
+  UtVector3 want, got;
+  GenericVec3TransformCoord(&want, &v, &flat);
+  ASSERT_TRUE(std::isinf(want.x) && std::isinf(want.y));
+  for (auto fn : {SseVec3TransformCoord, Sse2Vec3TransformCoord, ThreeDNowVec3TransformCoord}) {
+    fn(&got, &v, &flat);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+  }
+}
+
+// Above 2^126 the reciprocal estimate is 0 while the exact reciprocal is a denormal: the inverse
+// still comes out (the generic form gives it too).
+TEST(ProcessorForms, SseInverseOfAHugeDeterminant) {
+  const UtMatrix big(0x1p32f, 0, 0, 0, 0, 0x1p32f, 0, 0, 0, 0, 0x1p32f, 0, 0, 0, 0, 0x1p31f);
+  UtMatrix want, got;
+  ASSERT_TRUE(GenericMatrixInverse(&want, nullptr, &big));
+  for (auto fn : {SseMatrixInverse, Sse2MatrixInverse}) {
+    ASSERT_EQ(fn(&got, nullptr, &big), &got);
+    EXPECT_TRUE(Near(got, want, 1e-15f));
+    EXPECT_GT(got._11, 0.0f);
+  }
 }
 
 }  // namespace
