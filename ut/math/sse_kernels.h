@@ -166,22 +166,61 @@ inline __m128 GroupColumn(const __m128* in, const SplatMatrix& m, int j) {
   return s;
 }
 
-template <int inCount>
-inline void Gather(__m128* members, const unsigned char* src, size_t stride) {
-  float f[4][4];
-  for (int k = 0; k < 4; ++k) std::memcpy(f[k], src + k * stride, inCount * sizeof(float));
-  for (int c = 0; c < inCount; ++c) members[c] = _mm_setr_ps(f[0][c], f[1][c], f[2][c], f[3][c]);
+// One element of `count` floats at any byte address, into the low lanes (the rest zero).
+template <int count>
+inline __m128 LoadElement(const unsigned char* p) {
+  if constexpr (count == 4) {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+  } else {
+    double low;
+    std::memcpy(&low, p, sizeof low);
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(&low));
+    if constexpr (count == 2) return xy;
+    float z;
+    std::memcpy(&z, p + 8, sizeof z);
+    return _mm_movelh_ps(xy, _mm_set_ss(z));
+  }
 }
 
+template <int count>
+inline void StoreElement(unsigned char* p, __m128 v) {
+  if constexpr (count == 4) {
+    _mm_storeu_ps(reinterpret_cast<float*>(p), v);
+  } else {
+    double low;
+    _mm_store_sd(&low, _mm_castps_pd(v));
+    std::memcpy(p, &low, sizeof low);
+    if constexpr (count == 3) {
+      const float z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+      std::memcpy(p + 8, &z, sizeof z);
+    }
+  }
+}
+
+// Four strided elements of inCount floats as members (X, Y, Z, W): one load per element and a
+// transpose. Only the element's own bytes are read.
+template <int inCount>
+inline void Gather(__m128* members, const unsigned char* src, size_t stride) {
+  __m128 e0 = LoadElement<inCount>(src), e1 = LoadElement<inCount>(src + stride);
+  __m128 e2 = LoadElement<inCount>(src + 2 * stride), e3 = LoadElement<inCount>(src + 3 * stride);
+  _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+  members[0] = e0;
+  members[1] = e1;
+  if constexpr (inCount >= 3) members[2] = e2;
+  if constexpr (inCount == 4) members[3] = e3;
+}
+
+// The inverse: members back into four elements of outCount floats, each written whole.
 template <int outCount>
 inline void Scatter(unsigned char* dst, size_t stride, const __m128* members) {
-  alignas(16) float f[4][4];
-  for (int c = 0; c < outCount; ++c) _mm_store_ps(f[c], members[c]);
-  for (int k = 0; k < 4; ++k) {
-    float e[4];
-    for (int c = 0; c < outCount; ++c) e[c] = f[c][k];
-    std::memcpy(dst + k * stride, e, outCount * sizeof(float));
-  }
+  __m128 e0 = members[0], e1 = members[1];
+  __m128 e2 = outCount >= 3 ? members[2] : _mm_setzero_ps();
+  __m128 e3 = outCount == 4 ? members[3] : _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+  StoreElement<outCount>(dst, e0);
+  StoreElement<outCount>(dst + stride, e1);
+  StoreElement<outCount>(dst + 2 * stride, e2);
+  StoreElement<outCount>(dst + 3 * stride, e3);
 }
 
 // The cofactors of m as rows of the adjugate (the transposed cofactor matrix), and the
