@@ -201,6 +201,16 @@ inline void StoreElement(unsigned char* p, __m128 v) {
 // transpose. Only the element's own bytes are read.
 template <int inCount>
 inline void Gather(__m128* members, const unsigned char* src, size_t stride) {
+  if constexpr (inCount == 2) {
+    if (stride == 8) {
+      // Packed 2D points: (x0 y0 x1 y1) and (x2 y2 x3 y3), split into even and odd lanes.
+      const float* f = reinterpret_cast<const float*>(src);
+      const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4);
+      members[0] = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+      members[1] = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+      return;
+    }
+  }
   if constexpr (inCount == 3) {
     if (stride == 12) {
       // Packed points: three loads of (x0 y0 z0 x1), (y1 z1 x2 y2), (z2 x3 y3 z3), unshuffled.
@@ -229,6 +239,14 @@ inline void Gather(__m128* members, const unsigned char* src, size_t stride) {
 // The inverse: members back into four elements of outCount floats, each written whole.
 template <int outCount>
 inline void Scatter(unsigned char* dst, size_t stride, const __m128* members) {
+  if constexpr (outCount == 2) {
+    if (stride == 8) {
+      float* f = reinterpret_cast<float*>(dst);
+      _mm_storeu_ps(f, _mm_unpacklo_ps(members[0], members[1]));
+      _mm_storeu_ps(f + 4, _mm_unpackhi_ps(members[0], members[1]));
+      return;
+    }
+  }
   if constexpr (outCount == 3) {
     if (stride == 12) {
       // Packed points: the three interleaved vectors of Gather, stored whole.
