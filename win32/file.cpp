@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <climits>
 
@@ -146,6 +148,37 @@ BOOL DeletePath(const std::string& path) {
   }
   // Not readable (or a symbolic link): nothing records a share mode for it.
   if (unlink(path.c_str()) != 0) return Fail(win32::ErrorFromErrnoForPath(errno, path.c_str()));
+  return TRUE;
+}
+
+BOOL MovePath(const std::string& from, const std::string& to, DWORD flags) {
+  if (from.empty() || to.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (flags & ~static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  struct stat st;
+  if (stat(to.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+  }
+  const int result = (flags & MOVEFILE_REPLACE_EXISTING)
+                         ? rename(from.c_str(), to.c_str())
+                         : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (result != 0) {
+    if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
+    if (errno == EISDIR) return Fail(ERROR_ACCESS_DENIED);
+    return Fail(win32::ErrorFromErrnoForPath(errno, from.c_str()));
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    // The rename is durable once the destination's folder is.
+    const size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+  }
   return TRUE;
 }
 
@@ -300,4 +333,14 @@ BOOL DeleteFileA(LPCSTR name) {
 BOOL DeleteFileW(LPCWSTR name) {
   if (!name) return Fail(ERROR_INVALID_PARAMETER);
   return DeletePath(win32::FileSystemPathW(name));
+}
+
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  if (!from || !to) return Fail(ERROR_INVALID_PARAMETER);
+  return MovePath(win32::FileSystemPathA(from), win32::FileSystemPathA(to), flags);
+}
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!from || !to) return Fail(ERROR_INVALID_PARAMETER);
+  return MovePath(win32::FileSystemPathW(from), win32::FileSystemPathW(to), flags);
 }

@@ -73,6 +73,17 @@ BOOL FlushFileBuffers(HANDLE hFile);
 BOOL DeleteFileA(LPCSTR lpFileName);
 BOOL DeleteFileW(LPCWSTR lpFileName);
 
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+// Renames a file within its file system in one step: another process sees either the old file
+// or the new one under the new name, never neither. Without MOVEFILE_REPLACE_EXISTING an
+// existing destination fails with ERROR_ALREADY_EXISTS; a folder is never replaced
+// (ERROR_ACCESS_DENIED). MOVEFILE_WRITE_THROUGH also makes the rename durable before returning.
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+
 namespace win32 {
 
 // The file-system path of a narrow (ANSI) or wide path.

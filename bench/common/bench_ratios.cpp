@@ -25,11 +25,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      const bool median = aggregate && run.aggregate_name == "median";
+      const bool spread = aggregate && run.aggregate_name == "cv";
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      BenchTime& time = Times()[run.run_name.function_name];
+      if (spread) {
+        // The coefficient of variation is reported as a fraction in the time fields.
+        time.realSpread = run.real_accumulated_time;
+        time.cpuSpread = run.cpu_accumulated_time;
+        continue;
+      }
       if (!median && !single) continue;
       const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-      Times()[run.run_name.function_name] = {run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit};
+      time.real = run.GetAdjustedRealTime() / unit;
+      time.cpu = run.GetAdjustedCPUTime() / unit;
     }
   }
 };
@@ -46,6 +56,10 @@ void PrintRatios() {
     }
     const double real = subject->real / baseline->real, cpu = subject->cpu / baseline->cpu;
     std::printf("  %s (%s / %s)\n    real time %.3f, CPU time %.3f", r.what, r.subject, r.baseline, real, cpu);
+    if (subject->cpuSpread > 0 || baseline->cpuSpread > 0) {
+      std::printf("  (spread of the repetitions, CPU time: subject %.1f%%, baseline %.1f%%)", 100 * subject->cpuSpread,
+                  100 * baseline->cpuSpread);
+    }
     if (r.goal > 0) {
       // The machine is shared: processor time is the steadier of the two, and decides.
       std::printf("  (goal: at most %g, %s)", r.goal, cpu <= r.goal ? "met" : "NOT met");

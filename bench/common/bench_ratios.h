@@ -1,5 +1,6 @@
 // Ratios of benchmark times measured in one run. Each registered pair is printed after the runs
-// as "subject / baseline" of the median real and processor times per iteration, beside its goal.
+// as "subject / baseline" of the median real and processor times per iteration, beside its goal
+// and the spread of both sides' repetitions.
 // A benchmark with repetitions contributes the median of its repetitions; one run once
 // contributes that run.
 #pragma once
@@ -20,10 +21,14 @@ bool RegisterBenchRatio(const BenchRatio& ratio);
   [[maybe_unused]] static const bool kBenchRatio_##subject##_##baseline =          \
       RegisterBenchRatio({what, #subject, #baseline, goal})
 
-// One iteration's time in seconds: real (wall) and processor time.
+// One iteration's time in seconds: real (wall) and processor time, the medians of the
+// repetitions; with repetitions, also their coefficients of variation (standard deviation over
+// mean, 0 when unknown), the spread printed beside each ratio.
 struct BenchTime {
   double real = 0;
   double cpu = 0;
+  double realSpread = 0;
+  double cpuSpread = 0;
 };
 
 // Runs the benchmarks the command line selects, repetitions interleaved by default so that a

@@ -1,6 +1,6 @@
 // The tent filter resizing a 1000 x 750 A8R8G8B8 image into 1024 x 1024 with ordered
 // dithering, beside stb_image_resize's triangle filter doing the same resize of the same image
-// in the same run. Prints the ratio of the two times (goal: at most 2).
+// in the same run. Prints the ratio of the two times (goal: at most 1, no slower than stb).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -67,8 +67,9 @@ void StbTriangleResize(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(TentResize)->Unit(benchmark::kMillisecond);
-BENCHMARK(StbTriangleResize)->Unit(benchmark::kMillisecond);
+// Repeated and interleaved, so that the two see the same machine; the ratio uses the medians.
+BENCHMARK(TentResize)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(StbTriangleResize)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 REGISTER_BENCH_RATIO("tent resize 1000x750 -> 1024x1024 with dither against stb_image_resize triangle", TentResize,
-                     StbTriangleResize, 2.0);
+                     StbTriangleResize, 1.0);

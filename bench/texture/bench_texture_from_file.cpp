@@ -1,9 +1,10 @@
 // UtCreateTextureFromFileInMemory with its defaults on a 1024 x 1024 colour JPEG, on the
 // software runtime, against the bare libjpeg decode of the same bytes to RGB rows, in one run.
-// The goal is a ratio of at most 1.25: beyond the decode the call creates the texture, copies
+// The goal is a ratio of at most 1.15: beyond the decode the call creates the texture, copies
 // level 0 into it and box-filters the ten levels below (a third of level 0's texels).
 // The same pair on a 1000 x 750 file shows the price of a size that is not a power of two:
-// the defaults round it up to 1024 x 1024 and resample level 0 with the triangle filter.
+// the defaults round it up to 1024 x 1024 and resample level 0 with the triangle filter
+// (goal: at most 4).
 
 #include <benchmark/benchmark.h>
 
@@ -74,11 +75,10 @@ BENCHMARK_CAPTURE(BareLibjpegToRgb, 1024x1024, kSquare)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(CreateTextureFromJpeg, 1000x750, kPhoto)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BareLibjpegToRgb, 1000x750, kPhoto)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The goal is the power-of-two file's; the other size's ratio is shown beside it.
 [[maybe_unused]] const bool kRatios =
     RegisterBenchRatio({"UtCreateTextureFromFileInMemory of a 1024 x 1024 JPEG against the bare libjpeg decode to RGB rows",
-                        "CreateTextureFromJpeg/1024x1024", "BareLibjpegToRgb/1024x1024", 1.25}) &&
+                        "CreateTextureFromJpeg/1024x1024", "BareLibjpegToRgb/1024x1024", 1.15}) &&
     RegisterBenchRatio({"the same on a 1000 x 750 JPEG, resampled to 1024 x 1024", "CreateTextureFromJpeg/1000x750",
-                        "BareLibjpegToRgb/1000x750", 0});
+                        "BareLibjpegToRgb/1000x750", 4});
 
 }  // namespace

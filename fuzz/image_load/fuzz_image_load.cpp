@@ -1,54 +1,40 @@
 // DecodedImage::Load on arbitrary bytes, header-only and full. A full decode that succeeds must
-// agree with the header-only answer, and every pixel byte it reports must be readable; pixels
-// that point into the input (DDS levels and palettes) must lie inside it.
+// agree with the header-only answer (a TGA image's unused alpha aside), and every pixel byte it
+// reports must be readable; pixels that point into the input (DDS levels and palettes, raw TGA
+// images) must lie inside it.
 //
 // Image size is capped: a few hundred bytes can declare a 65500 x 65500 progressive JPEG, for
 // which libjpeg asks for gigabytes before it reads a single coefficient; such inputs only show
 // that memory runs out, so they are skipped.
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include <jpeglib.h>
-
+#include "fuzz/common/declared_jpeg_pixels.h"
 #include "ut/image/decoded_image.h"
 
 namespace {
 
 constexpr uint64_t kMaxPixels = 4096 * 4096;
 
-struct Jump {
-  jpeg_error_mgr pub;
-  std::jmp_buf buffer;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Jump*>(cinfo->err)->buffer, 1); }
-void Silent(j_common_ptr) {}
-
-// The pixel count a JPEG header declares, read by bare libjpeg; 0 when it is not a JPEG header.
-uint64_t DeclaredJpegPixels(const uint8_t* data, size_t size) {
-  Jump errors;
-  jpeg_decompress_struct cinfo = {};
-  cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = JumpOut;
-  errors.pub.output_message = Silent;
-  if (setjmp(errors.buffer)) {
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, size);
-  jpeg_read_header(&cinfo, TRUE);
-  const uint64_t pixels = uint64_t{cinfo.image_width} * cinfo.image_height;
-  jpeg_destroy_decompress(&cinfo);
-  return pixels;
-}
-
 bool SameDescription(const UtImageInfo& a, const UtImageInfo& b) {
   return a.Width == b.Width && a.Height == b.Height && a.Depth == b.Depth && a.MipLevels == b.MipLevels &&
          a.Format == b.Format && a.ResourceType == b.ResourceType && a.ImageFileFormat == b.ImageFileFormat;
+}
+
+// The one way a full decode may describe a file differently from its header: a TGA image whose
+// alpha is zero throughout decodes without alpha.
+bool TgaAlphaDropped(const UtImageInfo& header, const UtImageInfo& decoded) {
+  if (header.ImageFileFormat != UT_IFF_TGA) return false;
+  UtImageInfo withAlpha = decoded;
+  if (decoded.Format == D3DFMT_X8R8G8B8 && header.Format == D3DFMT_A8R8G8B8)
+    withAlpha.Format = D3DFMT_A8R8G8B8;
+  else if (decoded.Format == D3DFMT_X1R5G5B5 && header.Format == D3DFMT_A1R5G5B5)
+    withAlpha.Format = D3DFMT_A1R5G5B5;
+  else
+    return false;
+  return SameDescription(header, withAlpha);
 }
 
 bool IsBlockFormat(D3DFORMAT format) {
@@ -91,7 +77,7 @@ uint32_t TouchPixels(const DecodedImage& top, const uint8_t* data, size_t size) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > UINT32_MAX) return 0;
-  if (DeclaredJpegPixels(data, size) > kMaxPixels) return 0;
+  if (fuzz_jpeg::DeclaredJpegPixels(data, size) > kMaxPixels) return 0;
 
   UtImageInfo header = {};
   DecodedImage described;
@@ -101,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodedImage image;
   const HRESULT result = image.Load(data, UINT(size), &info, TRUE);
   if (SUCCEEDED(result)) {
-    // A file that loads is one whose header reads, with the same description.
-    if (FAILED(headerResult) || !SameDescription(header, info)) __builtin_trap();
+    // A file that loads is one whose header reads, with the same description (but for TGA
+    // alpha that decoding finds unused).
+    if (FAILED(headerResult) || !(SameDescription(header, info) || TgaAlphaDropped(header, info)))
+      __builtin_trap();
     volatile uint32_t sink = TouchPixels(image, data, size);
     (void)sink;
   }

@@ -211,6 +211,34 @@ TEST_F(FileTest, DeletingRespectsShareDelete) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+TEST_F(FileTest, MoveReplacesOnlyWhenAskedAndNeverAFolder) {
+  const std::string from = dir_.File("new.txt"), to = dir_.File("old.txt");
+  WriteTextFile(from, "new");
+  WriteTextFile(to, "old");
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExA(from.c_str(), to.c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(ReadTextFile(to), "old");
+
+  EXPECT_TRUE(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(ReadTextFile(to), "new");
+  EXPECT_FALSE(Exists(from));
+
+  // Wide names, into a name that is free.
+  const std::wstring wideTo = std::wstring(dir_.path().begin(), dir_.path().end()) + L"/\u043d\u043e\u0432\u044b\u0439.txt";
+  const std::wstring wideFrom(to.begin(), to.end());
+  EXPECT_TRUE(MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0));
+  EXPECT_EQ(ReadTextFile(dir_.File("новый.txt")), "new");
+
+  WriteTextFile(from, "x");
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExA(from.c_str(), dir_.path().c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExA(dir_.File("missing.txt").c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(FileTest, DeleteOnClose) {
   const std::string path = dir_.File("temporary.txt");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,

@@ -4,6 +4,8 @@
 
 #include "ut_image.h"
 
+struct PixelBlockDesc;
+
 struct DecodedImage {
   D3DFORMAT format;
   const void* pixels;           // first byte of the first row of the first slice
@@ -35,8 +37,12 @@ struct DecodedImage {
   HRESULT Load(const void* data, UINT size, UtImageInfo* info, BOOL decodePixels);
 
   // The readers. Each takes the whole file; a negative result means "not mine".
+  HRESULT ReadBmp(const void* data, UINT size);
   HRESULT ReadDds(const void* data, UINT size);
   HRESULT ReadJpeg(const void* data, UINT size);
+  HRESULT ReadPng(const void* data, UINT size);
+  HRESULT ReadTga(const void* data, UINT size);
+  HRESULT ReadDib(const void* data, UINT size);
 
   // For readers: allocates rowPitch x rows x slices bytes of owned pixels. Null when the size
   // does not fit in 32 bits or memory is short. Owned buffers must come from these two
@@ -44,6 +50,11 @@ struct DecodedImage {
   BYTE* AllocatePixels(UINT rowPitch, UINT rows, UINT slices = 1);
   // For readers: allocates an owned palette of 256 entries; null when memory is short.
   PALETTEENTRY* AllocatePalette();
+
+  // Describes a locked block of pixels (for saving): format, pixels, palette and pitches from
+  // the description, the box from its region (widened left and up to whole 4x4 blocks or pixel
+  // pairs), the size from the box. Nothing is owned; the block must stay locked meanwhile.
+  void FromPixelBlock(const PixelBlockDesc& block);
 
   // Frees what the record owns (pixels, palette, chained records) and clears those pointers and
   // the owns flags; the size and format fields are left as they are.

@@ -56,7 +56,7 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
     JSAMPROW target = rgbRow ? rgbRow[0] : row;
     // A source in memory never suspends; no row at all would mean no progress.
     if (jpeg_read_scanlines(cinfo, &target, 1) != 1) return E_FAIL;
-    if (rgbRow) PackXrgbRow(rgbRow[0], reinterpret_cast<uint32_t*>(row), image.width);
+    if (rgbRow) PackXrgbRow(rgbRow[0], reinterpret_cast<uint32_t*>(row), image.width, 0);
   }
   jpeg_finish_decompress(cinfo);
   return S_OK;

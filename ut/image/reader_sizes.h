@@ -29,3 +29,8 @@ inline bool BytesCanDescribe(UINT available, uint64_t needed, uint32_t bestRatio
   // available * bestRatio can't overflow: both are at most 32 bits.
   return needed <= uint64_t{available} * bestRatio;
 }
+
+// True when `length` bytes starting `offset` bytes into an input of `size` bytes lie inside it.
+inline bool RangeInside(uint64_t offset, uint64_t length, UINT size) {
+  return offset <= size && BytesCanDescribe(static_cast<UINT>(size - offset), length);
+}

@@ -9,17 +9,18 @@
 // Four bytes loaded at a pixel read little-endian R | G << 8 | B << 16 | next << 24; reversed
 // and shifted down by one byte they are the packed pixel. The last pixel has no fourth byte
 // after it and is packed by hand.
-void PackXrgbRowGeneric(const BYTE* rgb, uint32_t* xrgb, UINT width) {
+void PackXrgbRowGeneric(const BYTE* rgb, uint32_t* xrgb, UINT width, BYTE xByte) {
   static_assert(std::endian::native == std::endian::little);
+  const uint32_t top = uint32_t{xByte} << 24;
   UINT x = 0;
   for (; x + 1 < width; ++x) {
     uint32_t fourBytes;
     std::memcpy(&fourBytes, rgb + 3 * size_t{x}, 4);
-    xrgb[x] = __builtin_bswap32(fourBytes) >> 8;
+    xrgb[x] = (__builtin_bswap32(fourBytes) >> 8) | top;
   }
   for (; x < width; ++x) {
     const BYTE* p = rgb + 3 * size_t{x};
-    xrgb[x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[2]};
+    xrgb[x] = top | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[2]};
   }
 }
 

@@ -8,3 +8,6 @@
 #include "ut_texture.h"
 #include "ut_surface.h"
 #include "ut_texture_file.h"
+#include "ut_surface_file.h"
+#include "ut_fill.h"
+#include "ut_save.h"

@@ -35,3 +35,5 @@ std::unique_ptr<PixelCodec> CreatePixelCodec(const PixelBlockDesc& desc) {
   if (codec->colorKey != 0) codec->QuantizeColorKey();
   return codec;
 }
+
+bool HasPixelCodec(D3DFORMAT format) { return FindPixelCodecClass(format) != nullptr; }

@@ -288,9 +288,7 @@ void Store16(BYTE* p, int32_t v) {
   p[1] = static_cast<BYTE>(v >> 8);
 }
 
-}  // namespace
-
-unsigned EncodeDxtBlocksAvx2(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const UtColor* colors) {
+unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const UtColor* colors) {
   Lanes in;
   LoadLanes(colors, &in);
   unsigned scalarLanes = 0;
@@ -399,4 +397,14 @@ unsigned EncodeDxtBlocksAvx2(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, co
     }
   }
   return 0;
+}
+
+}  // namespace
+
+// The caller is SSE code: leave the upper halves of the vector registers cleared whatever the
+// build (see upper_state_cleared.h).
+unsigned EncodeDxtBlocksAvx2(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const UtColor* colors) {
+  const unsigned scalarLanes = EncodeEightBlocks(alpha, blocks, blockBytes, colors);
+  _mm256_zeroupper();
+  return scalarLanes;
 }

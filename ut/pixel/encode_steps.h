@@ -7,7 +7,6 @@
 // precision; red then stands for the luminance.
 void ReplaceRedByLuminance(UtColor* row, unsigned n);
 
-// D3DFMT_CxV8U8: red, green and blue become the unit vector in their direction, by the
-// library's vector normalisation rule: left alone when the squared length is within 2^-23 of 1,
-// scaled by 1/sqrt(length^2) when that is above 2^-126, else zero.
+// D3DFMT_CxV8U8: red, green and blue become the unit vector in their direction, through
+// UtVec3Normalize (so the processor's form of it, with its own thresholds, decides).
 void NormalizeColorVector(UtColor& c);

@@ -24,7 +24,8 @@ class PackedPixelCodec final : public PixelCodec {
 
   explicit PackedPixelCodec(const PixelBlockDesc& desc)
       : PixelCodec(desc, kLayout.bitsPerPixel, kLayout.kind, false),
-        kernels_(FindPixelRowKernels(kLayout.format)) {}
+        kernels_(FindPixelRowKernels(kLayout.format)),
+        ditheredEncode_(FindPixelRowDitheredEncode(kLayout.format)) {}
 
   HRESULT DecodeRow(UINT y, UINT z, UtColor* out) override {
     const BYTE* src = RowAddress(y, z);
@@ -48,6 +49,8 @@ class PackedPixelCodec final : public PixelCodec {
       EncodeDiffused(y, z, row, dst);
     } else if (kernels_ && !Dithered()) {
       kernels_->encode(row, dst, width);
+    } else if (ditheredEncode_ && Dithered()) {
+      EncodeOrderedWithKernel(y, z, row, dst);
     } else {
       EncodeOrdered(y, z, row, dst);
     }
@@ -141,6 +144,16 @@ class PackedPixelCodec final : public PixelCodec {
     }
   }
 
+  // The same through the row kernel: the offset of pixel x is dither[i & 3] with i = x, or
+  // width - 1 - x on reversed rows, so it depends on x & 3 alone.
+  void EncodeOrderedWithKernel(UINT y, UINT z, const UtColor* row, BYTE* dst) const {
+    const float* dither = ditherTable[y & 3] + (z & 3);
+    const bool reversed = (y & 1) != 0;
+    float offsets[4];
+    for (UINT k = 0; k < 4; ++k) offsets[k] = dither[(reversed ? width - 1 - k : k) & 3];
+    ditheredEncode_(row, dst, width, offsets);
+  }
+
   // Error diffusion: serpentine order, even rows left to right, odd rows right to left.
   void EncodeDiffused(UINT y, UINT z, const UtColor* row, BYTE* dst) {
     const float* dither = ditherTable[y & 3] + (z & 3);
@@ -157,4 +170,5 @@ class PackedPixelCodec final : public PixelCodec {
   }
 
   const PixelRowKernels* kernels_;
+  PixelRowDitheredEncodeFn ditheredEncode_;
 };

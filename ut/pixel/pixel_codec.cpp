@@ -70,11 +70,16 @@ bool PixelCodec::BuildPalette(const PALETTEENTRY* entries) {
   return true;
 }
 
-HRESULT PixelCodec::BindSource(PixelCodec& source) {
-  if (source.kind != kind && kind != PIXEL_KIND_FLOAT) convertFromKind = source.kind;
+HRESULT PixelCodec::BindSourceKind(PixelKind sourceKind) {
+  if (sourceKind != kind && kind != PIXEL_KIND_FLOAT) convertFromKind = sourceKind;
   if (convertFromKind == PIXEL_KIND_NONE && !gamma) return S_OK;
   conversionRow.reset(new (std::nothrow) UtColor[width]);
-  if (!conversionRow) return E_OUTOFMEMORY;
+  return conversionRow ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT PixelCodec::BindSource(PixelCodec& source) {
+  const HRESULT hr = BindSourceKind(source.kind);
+  if (FAILED(hr)) return hr;
   if (gamma && source.gamma) {
     // Both ends then use the cheap curve pair x^2 / sqrt(x), which cancel each other.
     bothGamma = TRUE;

@@ -33,6 +33,9 @@ class PixelCodec {
   // Prepares this destination codec for values decoded by `source`; called once, before the
   // first EncodeRow. Marks both codecs when both are gamma-encoded. S_OK or E_OUTOFMEMORY.
   HRESULT BindSource(PixelCodec& source);
+  // The same for values of kind `sourceKind` that come from no codec (a caller's function, say):
+  // they are not gamma-encoded. S_OK or E_OUTOFMEMORY.
+  HRESULT BindSourceKind(PixelKind sourceKind);
 
   // Builds the float palette of a palettized codec: the description's entries times 1/255, or
   // opaque white throughout when there is none. False when memory runs out.

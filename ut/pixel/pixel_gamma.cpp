@@ -1,7 +1,9 @@
 #include "ut/pixel/pixel_gamma.h"
 
+#include <cfloat>
 #include <cmath>
 
+#include "ut/math/approx_inv_sqrt.h"
 #include "ut/pixel/pixel_kind.h"
 
 namespace {
@@ -43,7 +45,13 @@ inline float DecodeWith(const float* table, float x) {
   return Interpolate(table, x * x * 254.0f);
 }
 
-inline float SquareRoot(float x) { return std::sqrt(x > 0.0f ? x : 0.0f); }
+// sqrt(x) as x / sqrt(x) through the table reciprocal square root, which serves positive normal
+// floats; the rest (denormals, infinities) take the exact root, and zero, negatives and NaN give 0.
+inline float SquareRoot(float x) {
+  if (!(x > 0.0f)) return 0.0f;
+  if (x < FLT_MIN || x > FLT_MAX) return std::sqrt(x);
+  return x * ApproxInvSqrt(x);
+}
 
 }  // namespace
 

@@ -90,3 +90,14 @@ const PixelRowKernels* FindPixelRowKernels(D3DFORMAT format) {
   }
   return nullptr;
 }
+
+PixelRowDitheredEncodeFn FindPixelRowDitheredEncode(D3DFORMAT format) {
+  if (!PixelRowKernelsEnabled()) return nullptr;
+  for (const PixelRowKernelFamily& family : PixelRowKernelFamilies()) {
+    if (!family.available() || DisabledByEnvironment(family.name)) continue;
+    for (const PixelRowKernels& kernels : family.kernels()) {
+      if (kernels.format == format && kernels.encodeDithered) return kernels.encodeDithered;
+    }
+  }
+  return nullptr;
+}

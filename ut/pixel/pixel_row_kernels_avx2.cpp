@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include "ut/pixel/upper_state_cleared.h"
+
 #include <cstdint>
 
 #include "ut/pixel/field_reciprocals.h"
@@ -230,11 +232,16 @@ void EncodeL8(const UtColor* in, BYTE* dst, unsigned n) {
 }
 
 constexpr PixelRowKernels kKernels[] = {
-    {D3DFMT_A8R8G8B8, "avx2", Decode8888<true, false>, Encode8888<true, false>},
-    {D3DFMT_X8R8G8B8, "avx2", Decode8888<true, true>, Encode8888<true, true>},
-    {D3DFMT_A8B8G8R8, "avx2", Decode8888<false, false>, Encode8888<false, false>},
-    {D3DFMT_X8B8G8R8, "avx2", Decode8888<false, true>, Encode8888<false, true>},
-    {D3DFMT_L8, "avx2", DecodeL8, EncodeL8},
+    {D3DFMT_A8R8G8B8, "avx2", UpperStateCleared<Decode8888<true, false>>::Run,
+     UpperStateCleared<Encode8888<true, false>>::Run, nullptr},
+    {D3DFMT_X8R8G8B8, "avx2", UpperStateCleared<Decode8888<true, true>>::Run,
+     UpperStateCleared<Encode8888<true, true>>::Run, nullptr},
+    {D3DFMT_A8B8G8R8, "avx2", UpperStateCleared<Decode8888<false, false>>::Run,
+     UpperStateCleared<Encode8888<false, false>>::Run, nullptr},
+    {D3DFMT_X8B8G8R8, "avx2", UpperStateCleared<Decode8888<false, true>>::Run,
+     UpperStateCleared<Encode8888<false, true>>::Run, nullptr},
+    {D3DFMT_L8, "avx2", UpperStateCleared<DecodeL8>::Run,
+     UpperStateCleared<EncodeL8>::Run, nullptr},
 };
 
 }  // namespace

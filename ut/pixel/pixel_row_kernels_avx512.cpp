@@ -16,6 +16,8 @@
 #endif
 #include <immintrin.h>
 
+#include "ut/pixel/upper_state_cleared.h"
+
 #include <cstdint>
 
 #include "ut/pixel/field_reciprocals.h"
@@ -90,9 +92,13 @@ inline __m512i LoadFourTimes(const BYTE* src) {
   return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
 }
 
-// Up to fifteen pixels, through a local copy of their bytes and masked stores.
+// Up to fifteen pixels, through a local copy of their bytes and masked stores. It loads its own
+// shuffle: GCC does not clear the upper vector state on the return of a function that takes a
+// 512-bit argument, and the callers reach this one by a tail call, so the SSE code after the
+// kernel would run with the upper halves in use (several times slower).
 template <bool SwapRB, bool OpaqueX>
-void DecodeFew(const BYTE* src, UtColor* out, unsigned m, __m512i spread) {
+void DecodeFew(const BYTE* src, UtColor* out, unsigned m) {
+  const __m512i spread = SpreadMask<SwapRB, OpaqueX>();
   alignas(64) BYTE bytes[64] = {};
   __builtin_memcpy(bytes, src, 4 * m);
   for (unsigned g = 0; 4 * g < m; ++g) {
@@ -107,7 +113,7 @@ template <bool SwapRB, bool OpaqueX>
 void Decode8888(const BYTE* src, UtColor* out, unsigned n) {
   const __m512i spread = SpreadMask<SwapRB, OpaqueX>();
   unsigned i = PixelsToLine(out, n);
-  if (i > 0) DecodeFew<SwapRB, OpaqueX>(src, out, i, spread);
+  if (i > 0) DecodeFew<SwapRB, OpaqueX>(src, out, i);
   for (; i + 16 <= n; i += 16) {
     const __m512 c0 = DecodeFour<SwapRB, OpaqueX>(LoadFourTimes(src + 4 * i), spread);
     const __m512 c1 = DecodeFour<SwapRB, OpaqueX>(LoadFourTimes(src + 4 * i + 16), spread);
@@ -121,7 +127,7 @@ void Decode8888(const BYTE* src, UtColor* out, unsigned n) {
   for (; i + 4 <= n; i += 4) {
     _mm512_storeu_ps(Floats(out + i), DecodeFour<SwapRB, OpaqueX>(LoadFourTimes(src + 4 * i), spread));
   }
-  if (i < n) DecodeFew<SwapRB, OpaqueX>(src + 4 * i, out + i, n - i, spread);
+  if (i < n) DecodeFew<SwapRB, OpaqueX>(src + 4 * i, out + i, n - i);
 }
 
 // trunc(min(1, c) x 255 + 0.5) of each channel of four colours.
@@ -184,10 +190,14 @@ namespace {
 
 // The other formats are left to the AVX2 and SSE2 families.
 constexpr PixelRowKernels kKernels[] = {
-    {D3DFMT_A8R8G8B8, "avx512", Decode8888<true, false>, Encode8888<true, false>},
-    {D3DFMT_X8R8G8B8, "avx512", Decode8888<true, true>, Encode8888<true, true>},
-    {D3DFMT_A8B8G8R8, "avx512", Decode8888<false, false>, Encode8888<false, false>},
-    {D3DFMT_X8B8G8R8, "avx512", Decode8888<false, true>, Encode8888<false, true>},
+    {D3DFMT_A8R8G8B8, "avx512", UpperStateCleared<Decode8888<true, false>>::Run,
+     UpperStateCleared<Encode8888<true, false>>::Run, nullptr},
+    {D3DFMT_X8R8G8B8, "avx512", UpperStateCleared<Decode8888<true, true>>::Run,
+     UpperStateCleared<Encode8888<true, true>>::Run, nullptr},
+    {D3DFMT_A8B8G8R8, "avx512", UpperStateCleared<Decode8888<false, false>>::Run,
+     UpperStateCleared<Encode8888<false, false>>::Run, nullptr},
+    {D3DFMT_X8B8G8R8, "avx512", UpperStateCleared<Decode8888<false, true>>::Run,
+     UpperStateCleared<Encode8888<false, true>>::Run, nullptr},
 };
 
 }  // namespace

@@ -65,10 +65,11 @@ void Decode8888(const BYTE* src, UtColor* out, unsigned n) {
   }
 }
 
-// Four colours to four 32-bit codes each: trunc(clamp(c x 255 + 0.5)).
-inline __m128i QuantizeColor(const UtColor* c) {
+// A colour to four 32-bit codes: trunc(clamp(c x 255 + offset)), the offset 0.5 or the
+// pixel's ordered-dither offset in every lane.
+inline __m128i QuantizeColor(const UtColor* c, __m128 offset = _mm_set1_ps(0.5f)) {
   const __m128 v = _mm_mul_ps(_mm_loadu_ps(Floats(c)), _mm_set1_ps(kScale));
-  __m128 s = _mm_add_ps(v, _mm_set1_ps(0.5f));
+  __m128 s = _mm_add_ps(v, offset);
   s = _mm_min_ps(_mm_max_ps(s, _mm_set1_ps(kSumLow)), _mm_set1_ps(kSumHigh));
   return _mm_cvttps_epi32(s);
 }
@@ -94,6 +95,32 @@ void Encode8888(const UtColor* in, BYTE* dst, unsigned n) {
   }
   for (; i < n; ++i) {
     __m128i words = _mm_packs_epi32(QuantizeColor(in + i), _mm_setzero_si128());
+    if constexpr (SwapRB) words = _mm_shufflelo_epi16(words, kSwapRedBlue);
+    const int word = _mm_cvtsi128_si32(_mm_and_si128(_mm_packus_epi16(words, words), keep));
+    __builtin_memcpy(dst + 4 * i, &word, 4);
+  }
+}
+
+// With ordered dithering: the offsets repeat every four pixels, so each of the four pixels of
+// a group has its own offset register.
+template <bool SwapRB, bool ZeroX>
+void EncodeDithered8888(const UtColor* in, BYTE* dst, unsigned n, const float offsets[4]) {
+  const __m128i keep = ZeroX ? _mm_set1_epi32(0x00FFFFFF) : _mm_set1_epi32(-1);
+  const __m128 d[4] = {_mm_set1_ps(offsets[0]), _mm_set1_ps(offsets[1]), _mm_set1_ps(offsets[2]),
+                       _mm_set1_ps(offsets[3])};
+  unsigned i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i lo = _mm_packs_epi32(QuantizeColor(in + i, d[0]), QuantizeColor(in + i + 1, d[1]));
+    __m128i hi = _mm_packs_epi32(QuantizeColor(in + i + 2, d[2]), QuantizeColor(in + i + 3, d[3]));
+    if constexpr (SwapRB) {
+      lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, kSwapRedBlue), kSwapRedBlue);
+      hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, kSwapRedBlue), kSwapRedBlue);
+    }
+    const __m128i bytes = _mm_and_si128(_mm_packus_epi16(lo, hi), keep);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), bytes);
+  }
+  for (; i < n; ++i) {
+    __m128i words = _mm_packs_epi32(QuantizeColor(in + i, d[i & 3]), _mm_setzero_si128());
     if constexpr (SwapRB) words = _mm_shufflelo_epi16(words, kSwapRedBlue);
     const int word = _mm_cvtsi128_si32(_mm_and_si128(_mm_packus_epi16(words, words), keep));
     __builtin_memcpy(dst + 4 * i, &word, 4);
@@ -165,11 +192,11 @@ void EncodeL8(const UtColor* in, BYTE* dst, unsigned n) {
 }
 
 constexpr PixelRowKernels kKernels[] = {
-    {D3DFMT_A8R8G8B8, "sse2", Decode8888<true, false>, Encode8888<true, false>},
-    {D3DFMT_X8R8G8B8, "sse2", Decode8888<true, true>, Encode8888<true, true>},
-    {D3DFMT_A8B8G8R8, "sse2", Decode8888<false, false>, Encode8888<false, false>},
-    {D3DFMT_X8B8G8R8, "sse2", Decode8888<false, true>, Encode8888<false, true>},
-    {D3DFMT_L8, "sse2", DecodeL8, EncodeL8},
+    {D3DFMT_A8R8G8B8, "sse2", Decode8888<true, false>, Encode8888<true, false>, EncodeDithered8888<true, false>},
+    {D3DFMT_X8R8G8B8, "sse2", Decode8888<true, true>, Encode8888<true, true>, EncodeDithered8888<true, true>},
+    {D3DFMT_A8B8G8R8, "sse2", Decode8888<false, false>, Encode8888<false, false>, EncodeDithered8888<false, false>},
+    {D3DFMT_X8B8G8R8, "sse2", Decode8888<false, true>, Encode8888<false, true>, EncodeDithered8888<false, true>},
+    {D3DFMT_L8, "sse2", DecodeL8, EncodeL8, nullptr},
 };
 
 }  // namespace

@@ -6,3 +6,4 @@
 #include "ut/pixel/pixel_row_kernels.h"
 
 std::span<const PixelRowKernels> PixelRowKernelsSse2();
+

@@ -9,6 +9,8 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
+#include "ut/pixel/upper_state_cleared.h"
+
 namespace {
 
 inline uint32_t HalvePixel(const BYTE* upper, const BYTE* lower, uint32_t keep) {
@@ -63,10 +65,10 @@ void HalveRowAvx2(const BYTE* upper, const BYTE* lower, BYTE* out, UINT width) {
 }
 
 constexpr BoxHalveKernel kAvx2Kernels[] = {
-    {D3DFMT_A8R8G8B8, "avx2", &HalveRowAvx2<0xFFFFFFFFu>},
-    {D3DFMT_A8B8G8R8, "avx2", &HalveRowAvx2<0xFFFFFFFFu>},
-    {D3DFMT_X8R8G8B8, "avx2", &HalveRowAvx2<0x00FFFFFFu>},
-    {D3DFMT_X8B8G8R8, "avx2", &HalveRowAvx2<0x00FFFFFFu>},
+    {D3DFMT_A8R8G8B8, "avx2", UpperStateCleared<HalveRowAvx2<0xFFFFFFFFu>>::Run},
+    {D3DFMT_A8B8G8R8, "avx2", UpperStateCleared<HalveRowAvx2<0xFFFFFFFFu>>::Run},
+    {D3DFMT_X8R8G8B8, "avx2", UpperStateCleared<HalveRowAvx2<0x00FFFFFFu>>::Run},
+    {D3DFMT_X8B8G8R8, "avx2", UpperStateCleared<HalveRowAvx2<0x00FFFFFFu>>::Run},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ut/surface/color_rows.h"
 #include "ut/surface/conversion_strategy.h"
 #include "ut/surface/filter_flags.h"
+#include "ut/surface/tent_row_kernels.h"
 #include "ut/surface/triangle_weights.h"
 
 namespace {
@@ -33,17 +34,19 @@ class AccumulatorPool {
       }
     }
   }
-  // The zero-filled accumulator of `index`, opened if needed; null when memory runs out.
-  UtColor* Open(UINT index) {
-    if (!open_[index]) {
-      if (spareCount_ > 0) {
-        open_[index] = std::move(spare_[--spareCount_]);
-        ClearColors(open_[index].get(), size_);
-      } else {
-        open_[index] = NewColorRow(size_);
-      }
-    }
+  // The accumulator of `index`, opened if needed; null when memory runs out. A newly opened
+  // one (*opened set) holds whatever its last use left: the caller starts it from zero.
+  UtColor* Open(UINT index, bool* opened) {
+    *opened = !open_[index];
+    if (*opened) open_[index] = spareCount_ > 0 ? std::move(spare_[--spareCount_]) : NewColorRow(size_);
     return open_[index].get();
+  }
+  // The same, zero-filled when newly opened.
+  UtColor* OpenZeroed(UINT index) {
+    bool opened = false;
+    UtColor* accumulator = Open(index, &opened);
+    if (accumulator && opened) ClearColors(accumulator, size_);
+    return accumulator;
   }
   UtColor* At(UINT index) const { return open_[index].get(); }
   // One contribution of `index` has been added; true when it was the last one.
@@ -65,6 +68,30 @@ struct OpenRow {
   UtColor* accumulator;
   float weight;
 };
+
+// True when the y record of a source row names a destination row twice (wrapping onto few
+// rows): its two contributions to each pixel interleave, which the row kernels, one target row
+// after another, would not reproduce.
+bool NamesARowTwice(const TriangleWeight* begin, const TriangleWeight* end) {
+  for (const TriangleWeight* a = begin; a != end; ++a)
+    for (const TriangleWeight* b = a + 1; b != end; ++b)
+      if (a->destination == b->destination) return true;
+  return false;
+}
+
+// The contributions of one decoded source row, source pixel by source pixel, as the tents
+// spread them: the form for records that name a row twice.
+void SpreadSourceRow(const TriangleWeights& xs, const UtColor* sourceRow, UINT width, const OpenRow* targets,
+                     UINT targetCount) {
+  for (UINT p = 0; p < width; ++p) {
+    const UtColor c = sourceRow[p];
+    for (const TriangleWeight* wx = xs.begin(p); wx != xs.end(p); ++wx) {
+      for (UINT n = 0; n < targetCount; ++n) {
+        AddScaledColor(targets[n].accumulator[wx->destination], c, wx->weight * targets[n].weight);
+      }
+    }
+  }
+}
 
 // Encodes rows [first, first + rows) of slice z from `colors` (rows of width colours), after
 // clamping them to the source's value range.
@@ -89,32 +116,41 @@ HRESULT FilterTriangle2D(ConversionContext& context) {
   PixelCodec& s = context.source;
   PixelCodec& d = context.destination;
   TriangleWeights xs, ys;
+  TentColumns columns;
   if (!BuildTriangleWeights(s.width, d.width, !(context.filter & UT_FILTER_MIRROR_U), &xs) ||
-      !BuildTriangleWeights(s.height, d.height, !(context.filter & UT_FILTER_MIRROR_V), &ys)) {
+      !BuildTriangleWeights(s.height, d.height, !(context.filter & UT_FILTER_MIRROR_V), &ys) ||
+      !BuildTentColumns(xs, d.width, &columns)) {
     return E_OUTOFMEMORY;
   }
   AccumulatorPool rows(d.height, d.width);
-  ColorRow sourceRow = NewColorRow(s.width);
-  std::unique_ptr<OpenRow[]> targets(new (std::nothrow) OpenRow[ys.PairCount() ? ys.PairCount() : 1]);
-  if (!rows.Allocated() || !sourceRow || !targets) return E_OUTOFMEMORY;
+  ColorRow sourceRow = NewColorRow(size_t{s.width} + 1);  // and the columns' pad colour
+  ColorRow zeros = NewColorRow(d.width);                  // where newly opened rows start from
+  const UINT most = ys.PairCount() ? ys.PairCount() : 1;
+  std::unique_ptr<OpenRow[]> targets(new (std::nothrow) OpenRow[most]);
+  std::unique_ptr<TentRowTarget[]> rowTargets(new (std::nothrow) TentRowTarget[most]);
+  if (!rows.Allocated() || !sourceRow || !zeros || !targets || !rowTargets) return E_OUTOFMEMORY;
   rows.Count(ys);
+  sourceRow[columns.Padding()] = TentPaddingColor();
+  const TentRowFn accumulate = ChosenTentRowKernel().accumulate;
 
   for (UINT y = 0; y < s.height; ++y) {
+    const bool twice = NamesARowTwice(ys.begin(y), ys.end(y));
     UINT targetCount = 0;
     for (const TriangleWeight* w = ys.begin(y); w != ys.end(y); ++w) {
-      UtColor* accumulator = rows.Open(w->destination);
+      bool opened = false;
+      UtColor* accumulator = rows.Open(w->destination, &opened);
       if (!accumulator) return E_OUTOFMEMORY;
-      targets[targetCount++] = OpenRow{accumulator, w->weight};
+      if (opened && twice) ClearColors(accumulator, d.width);
+      targets[targetCount] = OpenRow{accumulator, w->weight};
+      rowTargets[targetCount] = TentRowTarget{opened ? zeros.get() : accumulator, accumulator, w->weight};
+      ++targetCount;
     }
     HRESULT hr = s.DecodeRow(y, 0, sourceRow.get());
     if (FAILED(hr)) return hr;
-    for (UINT p = 0; p < s.width; ++p) {
-      const UtColor c = sourceRow[p];
-      for (const TriangleWeight* wx = xs.begin(p); wx != xs.end(p); ++wx) {
-        for (UINT n = 0; n < targetCount; ++n) {
-          AddScaledColor(targets[n].accumulator[wx->destination], c, wx->weight * targets[n].weight);
-        }
-      }
+    if (twice) {
+      SpreadSourceRow(xs, sourceRow.get(), s.width, targets.get(), targetCount);
+    } else {
+      accumulate(columns, sourceRow.get(), rowTargets.get(), targetCount);
     }
     for (const TriangleWeight* w = ys.begin(y); w != ys.end(y); ++w) {
       if (!rows.Arrived(w->destination)) continue;
@@ -125,7 +161,7 @@ HRESULT FilterTriangle2D(ConversionContext& context) {
   }
   for (UINT r = 0; r < d.height; ++r) {
     if (!rows.NeverReached(r)) continue;
-    UtColor* blank = rows.Open(r);
+    UtColor* blank = rows.OpenZeroed(r);
     if (!blank) return E_OUTOFMEMORY;
     const HRESULT hr = EncodeRows(s, d, blank, 1, r, 0);
     if (FAILED(hr)) return hr;
@@ -155,7 +191,7 @@ HRESULT FilterTriangle3D(ConversionContext& context) {
   for (UINT z = 0; z < s.depth; ++z) {
     UINT targetCount = 0;
     for (const TriangleWeight* w = zs.begin(z); w != zs.end(z); ++w) {
-      UtColor* accumulator = slices.Open(w->destination);
+      UtColor* accumulator = slices.OpenZeroed(w->destination);
       if (!accumulator) return E_OUTOFMEMORY;
       targets[targetCount++] = OpenRow{accumulator, w->weight};
     }
@@ -184,7 +220,7 @@ HRESULT FilterTriangle3D(ConversionContext& context) {
   }
   for (UINT k = 0; k < d.depth; ++k) {
     if (!slices.NeverReached(k)) continue;
-    UtColor* blank = slices.Open(k);
+    UtColor* blank = slices.OpenZeroed(k);
     if (!blank) return E_OUTOFMEMORY;
     const HRESULT hr = EncodeRows(s, d, blank, d.height, 0, k);
     if (FAILED(hr)) return hr;

@@ -1,21 +1,11 @@
 // The public texture-from-file family: every file and resource form opens its source, hands
 // the bytes to its in-memory extended form and closes the source whatever the outcome; the short
 // forms pass the defaults.
-#include "ut/image/mapped_file.h"
-#include "ut/image/resource_view.h"
+#include "ut/image/image_source.h"
 #include "ut/texture/texture_from_file.h"
 #include "ut_texture_file.h"
 
 namespace {
-
-// The source stays open until the core is done: the decoded image may point into its bytes.
-template <class Source, class Load>
-HRESULT WithSource(Source& source, HRESULT opened, Load load) {
-  HRESULT hr = opened;
-  if (SUCCEEDED(hr)) hr = load(source.data(), source.size());
-  source.Close();
-  return hr;
-}
 
 template <class Texture>
 HRESULT Core(IDirect3DDevice9* device, LPCVOID data, UINT size, UINT width, UINT height, UINT depth,
@@ -59,9 +49,7 @@ HRESULT WINAPI UtCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrc
                                           D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                           DWORD MipFilter, D3DCOLOR ColorKey, UtImageInfo* pSrcInfo,
                                           PALETTEENTRY* pPalette, IDirect3DTexture9** ppTexture) {
-  if (pSrcFile == nullptr) return D3DERR_INVALIDCALL;
-  MappedFile file;
-  return WithSource(file, file.Open(pSrcFile, FALSE), [&](LPCVOID data, UINT size) {
+  return WithFileBytes(pSrcFile, [&](LPCVOID data, UINT size) {
     return UtCreateTextureFromFileInMemoryEx(pDevice, data, size, Width, Height, MipLevels, Usage,
                                              Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo,
                                              pPalette, ppTexture);
@@ -82,13 +70,11 @@ HRESULT WINAPI UtCreateTextureFromResourceExA(IDirect3DDevice9* pDevice, HMODULE
                                               D3DCOLOR ColorKey, UtImageInfo* pSrcInfo,
                                               PALETTEENTRY* pPalette,
                                               IDirect3DTexture9** ppTexture) {
-  ResourceView resource;
-  return WithSource(
-      resource, resource.Open(hSrcModule, pSrcResource, TRUE, FALSE), [&](LPCVOID data, UINT size) {
-        return UtCreateTextureFromFileInMemoryEx(pDevice, data, size, Width, Height, MipLevels,
-                                                 Usage, Format, Pool, Filter, MipFilter, ColorKey,
-                                                 pSrcInfo, pPalette, ppTexture);
-      });
+  return WithResourceBytes(hSrcModule, pSrcResource, [&](LPCVOID data, UINT size) {
+    return UtCreateTextureFromFileInMemoryEx(pDevice, data, size, Width, Height, MipLevels, Usage,
+                                             Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo,
+                                             pPalette, ppTexture);
+  });
 }
 
 HRESULT WINAPI UtCreateTextureFromResourceA(IDirect3DDevice9* pDevice, HMODULE hSrcModule,
@@ -103,9 +89,7 @@ HRESULT WINAPI UtCreateTextureFromFileExW(IDirect3DDevice9* pDevice, LPCWSTR pSr
                                           D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                           DWORD MipFilter, D3DCOLOR ColorKey, UtImageInfo* pSrcInfo,
                                           PALETTEENTRY* pPalette, IDirect3DTexture9** ppTexture) {
-  if (pSrcFile == nullptr) return D3DERR_INVALIDCALL;
-  MappedFile file;
-  return WithSource(file, file.Open(pSrcFile, TRUE), [&](LPCVOID data, UINT size) {
+  return WithFileBytes(pSrcFile, [&](LPCVOID data, UINT size) {
     return UtCreateTextureFromFileInMemoryEx(pDevice, data, size, Width, Height, MipLevels, Usage,
                                              Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo,
                                              pPalette, ppTexture);
@@ -126,13 +110,11 @@ HRESULT WINAPI UtCreateTextureFromResourceExW(IDirect3DDevice9* pDevice, HMODULE
                                               D3DCOLOR ColorKey, UtImageInfo* pSrcInfo,
                                               PALETTEENTRY* pPalette,
                                               IDirect3DTexture9** ppTexture) {
-  ResourceView resource;
-  return WithSource(
-      resource, resource.Open(hSrcModule, pSrcResource, TRUE, TRUE), [&](LPCVOID data, UINT size) {
-        return UtCreateTextureFromFileInMemoryEx(pDevice, data, size, Width, Height, MipLevels,
-                                                 Usage, Format, Pool, Filter, MipFilter, ColorKey,
-                                                 pSrcInfo, pPalette, ppTexture);
-      });
+  return WithResourceBytes(hSrcModule, pSrcResource, [&](LPCVOID data, UINT size) {
+    return UtCreateTextureFromFileInMemoryEx(pDevice, data, size, Width, Height, MipLevels, Usage,
+                                             Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo,
+                                             pPalette, ppTexture);
+  });
 }
 
 HRESULT WINAPI UtCreateTextureFromResourceW(IDirect3DDevice9* pDevice, HMODULE hSrcModule,
@@ -166,9 +148,7 @@ HRESULT WINAPI UtCreateCubeTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR 
                                               D3DCOLOR ColorKey, UtImageInfo* pSrcInfo,
                                               PALETTEENTRY* pPalette,
                                               IDirect3DCubeTexture9** ppCubeTexture) {
-  if (pSrcFile == nullptr) return D3DERR_INVALIDCALL;
-  MappedFile file;
-  return WithSource(file, file.Open(pSrcFile, FALSE), [&](LPCVOID data, UINT size) {
+  return WithFileBytes(pSrcFile, [&](LPCVOID data, UINT size) {
     return UtCreateCubeTextureFromFileInMemoryEx(pDevice, data, size, Size, MipLevels, Usage,
                                                  Format, Pool, Filter, MipFilter, ColorKey,
                                                  pSrcInfo, pPalette, ppCubeTexture);
@@ -188,13 +168,11 @@ HRESULT WINAPI UtCreateCubeTextureFromResourceExA(IDirect3DDevice9* pDevice, HMO
                                                   DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                                   UtImageInfo* pSrcInfo, PALETTEENTRY* pPalette,
                                                   IDirect3DCubeTexture9** ppCubeTexture) {
-  ResourceView resource;
-  return WithSource(
-      resource, resource.Open(hSrcModule, pSrcResource, TRUE, FALSE), [&](LPCVOID data, UINT size) {
-        return UtCreateCubeTextureFromFileInMemoryEx(pDevice, data, size, Size, MipLevels, Usage,
-                                                     Format, Pool, Filter, MipFilter, ColorKey,
-                                                     pSrcInfo, pPalette, ppCubeTexture);
-      });
+  return WithResourceBytes(hSrcModule, pSrcResource, [&](LPCVOID data, UINT size) {
+    return UtCreateCubeTextureFromFileInMemoryEx(pDevice, data, size, Size, MipLevels, Usage,
+                                                 Format, Pool, Filter, MipFilter, ColorKey,
+                                                 pSrcInfo, pPalette, ppCubeTexture);
+  });
 }
 
 HRESULT WINAPI UtCreateCubeTextureFromResourceA(IDirect3DDevice9* pDevice, HMODULE hSrcModule,
@@ -211,9 +189,7 @@ HRESULT WINAPI UtCreateCubeTextureFromFileExW(IDirect3DDevice9* pDevice, LPCWSTR
                                               DWORD MipFilter, D3DCOLOR ColorKey,
                                               UtImageInfo* pSrcInfo, PALETTEENTRY* pPalette,
                                               IDirect3DCubeTexture9** ppCubeTexture) {
-  if (pSrcFile == nullptr) return D3DERR_INVALIDCALL;
-  MappedFile file;
-  return WithSource(file, file.Open(pSrcFile, TRUE), [&](LPCVOID data, UINT size) {
+  return WithFileBytes(pSrcFile, [&](LPCVOID data, UINT size) {
     return UtCreateCubeTextureFromFileInMemoryEx(pDevice, data, size, Size, MipLevels, Usage,
                                                  Format, Pool, Filter, MipFilter, ColorKey,
                                                  pSrcInfo, pPalette, ppCubeTexture);
@@ -233,13 +209,11 @@ HRESULT WINAPI UtCreateCubeTextureFromResourceExW(IDirect3DDevice9* pDevice, HMO
                                                   DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                                   UtImageInfo* pSrcInfo, PALETTEENTRY* pPalette,
                                                   IDirect3DCubeTexture9** ppCubeTexture) {
-  ResourceView resource;
-  return WithSource(
-      resource, resource.Open(hSrcModule, pSrcResource, TRUE, TRUE), [&](LPCVOID data, UINT size) {
-        return UtCreateCubeTextureFromFileInMemoryEx(pDevice, data, size, Size, MipLevels, Usage,
-                                                     Format, Pool, Filter, MipFilter, ColorKey,
-                                                     pSrcInfo, pPalette, ppCubeTexture);
-      });
+  return WithResourceBytes(hSrcModule, pSrcResource, [&](LPCVOID data, UINT size) {
+    return UtCreateCubeTextureFromFileInMemoryEx(pDevice, data, size, Size, MipLevels, Usage,
+                                                 Format, Pool, Filter, MipFilter, ColorKey,
+                                                 pSrcInfo, pPalette, ppCubeTexture);
+  });
 }
 
 HRESULT WINAPI UtCreateCubeTextureFromResourceW(IDirect3DDevice9* pDevice, HMODULE hSrcModule,
@@ -277,9 +251,7 @@ HRESULT WINAPI UtCreateVolumeTextureFromFileExA(IDirect3DDevice9* pDevice, LPCST
                                                 DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                                 UtImageInfo* pSrcInfo, PALETTEENTRY* pPalette,
                                                 IDirect3DVolumeTexture9** ppVolumeTexture) {
-  if (pSrcFile == nullptr) return D3DERR_INVALIDCALL;
-  MappedFile file;
-  return WithSource(file, file.Open(pSrcFile, FALSE), [&](LPCVOID data, UINT size) {
+  return WithFileBytes(pSrcFile, [&](LPCVOID data, UINT size) {
     return UtCreateVolumeTextureFromFileInMemoryEx(
         pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool, Filter,
         MipFilter, ColorKey, pSrcInfo, pPalette, ppVolumeTexture);
@@ -300,13 +272,11 @@ HRESULT WINAPI UtCreateVolumeTextureFromResourceExA(IDirect3DDevice9* pDevice, H
                                                     DWORD MipFilter, D3DCOLOR ColorKey,
                                                     UtImageInfo* pSrcInfo, PALETTEENTRY* pPalette,
                                                     IDirect3DVolumeTexture9** ppVolumeTexture) {
-  ResourceView resource;
-  return WithSource(resource, resource.Open(hSrcModule, pSrcResource, TRUE, FALSE),
-                    [&](LPCVOID data, UINT size) {
-                      return UtCreateVolumeTextureFromFileInMemoryEx(
-                          pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool,
-                          Filter, MipFilter, ColorKey, pSrcInfo, pPalette, ppVolumeTexture);
-                    });
+  return WithResourceBytes(hSrcModule, pSrcResource, [&](LPCVOID data, UINT size) {
+    return UtCreateVolumeTextureFromFileInMemoryEx(
+        pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool, Filter,
+        MipFilter, ColorKey, pSrcInfo, pPalette, ppVolumeTexture);
+  });
 }
 
 HRESULT WINAPI UtCreateVolumeTextureFromResourceA(IDirect3DDevice9* pDevice, HMODULE hSrcModule,
@@ -324,9 +294,7 @@ HRESULT WINAPI UtCreateVolumeTextureFromFileExW(IDirect3DDevice9* pDevice, LPCWS
                                                 DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                                 UtImageInfo* pSrcInfo, PALETTEENTRY* pPalette,
                                                 IDirect3DVolumeTexture9** ppVolumeTexture) {
-  if (pSrcFile == nullptr) return D3DERR_INVALIDCALL;
-  MappedFile file;
-  return WithSource(file, file.Open(pSrcFile, TRUE), [&](LPCVOID data, UINT size) {
+  return WithFileBytes(pSrcFile, [&](LPCVOID data, UINT size) {
     return UtCreateVolumeTextureFromFileInMemoryEx(
         pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool, Filter,
         MipFilter, ColorKey, pSrcInfo, pPalette, ppVolumeTexture);
@@ -347,13 +315,11 @@ HRESULT WINAPI UtCreateVolumeTextureFromResourceExW(IDirect3DDevice9* pDevice, H
                                                     DWORD MipFilter, D3DCOLOR ColorKey,
                                                     UtImageInfo* pSrcInfo, PALETTEENTRY* pPalette,
                                                     IDirect3DVolumeTexture9** ppVolumeTexture) {
-  ResourceView resource;
-  return WithSource(resource, resource.Open(hSrcModule, pSrcResource, TRUE, TRUE),
-                    [&](LPCVOID data, UINT size) {
-                      return UtCreateVolumeTextureFromFileInMemoryEx(
-                          pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool,
-                          Filter, MipFilter, ColorKey, pSrcInfo, pPalette, ppVolumeTexture);
-                    });
+  return WithResourceBytes(hSrcModule, pSrcResource, [&](LPCVOID data, UINT size) {
+    return UtCreateVolumeTextureFromFileInMemoryEx(
+        pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool, Filter,
+        MipFilter, ColorKey, pSrcInfo, pPalette, ppVolumeTexture);
+  });
 }
 
 HRESULT WINAPI UtCreateVolumeTextureFromResourceW(IDirect3DDevice9* pDevice, HMODULE hSrcModule,

@@ -32,4 +32,14 @@ TEST(ReaderSizes, BytesDescribeAtMostTheirSizeTimesTheBestRatio) {
   EXPECT_FALSE(BytesCanDescribe(0, 1, 1000));
 }
 
+TEST(ReaderSizes, RangesMustEndInsideTheInput) {
+  EXPECT_TRUE(RangeInside(0, 10, 10));
+  EXPECT_TRUE(RangeInside(10, 0, 10));
+  EXPECT_FALSE(RangeInside(11, 0, 10));
+  EXPECT_FALSE(RangeInside(4, 7, 10));
+  // Offsets and lengths from headers whose 32-bit sum would wrap.
+  EXPECT_FALSE(RangeInside(0xFFFFFFF0u, 0x20, 0xFFFFFFFFu));
+  EXPECT_FALSE(RangeInside(8, 0xFFFFFFFFFFFFFFF8ull, 100));
+}
+
 }  // namespace

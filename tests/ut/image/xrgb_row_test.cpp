@@ -1,4 +1,5 @@
-// Every PackXrgbRow variant against the plain formula, over widths that end at every position
+// Every PackXrgbRow variant against the plain formula, with X bytes of 0 (JPEG), 255 (PNG) and
+// a pattern, over widths that end at every position
 // of the SSSE3 routine's 4-pixel steps and rows starting at every byte alignment. Input and
 // output sit in buffers of their exact size, so a read or write past the row shows in the
 // sanitizer build.
@@ -36,16 +37,20 @@ TEST_P(XrgbRow, MatchesTheFormulaForEveryWidthAndAlignment) {
   if (v.feature != ~0u && !IsProcessorFeaturePresent(v.feature)) GTEST_SKIP() << "the processor lacks " << v.name;
   const UINT widths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 31, 33, 63, 64, 65, 2048};
   uint32_t noise = 99;
-  for (UINT width : widths) {
-    for (size_t offset = 0; offset < 4; ++offset) {
-      std::vector<BYTE> input(offset + 3 * size_t{width});
-      for (BYTE& b : input) b = BYTE((noise = noise * 1103515245u + 12345u) >> 24);
-      const BYTE* rgb = input.data() + offset;
-      std::vector<uint32_t> output(width, 0xDEADBEEFu);
-      v.pack(rgb, output.data(), width);
-      for (UINT x = 0; x < width; ++x) {
-        const uint32_t expected = (uint32_t{rgb[3 * x]} << 16) | (uint32_t{rgb[3 * x + 1]} << 8) | rgb[3 * x + 2];
-        ASSERT_EQ(output[x], expected) << "width " << width << ", offset " << offset << ", pixel " << x;
+  for (BYTE xByte : {BYTE(0), BYTE(0xFF), BYTE(0x5A)}) {
+    for (UINT width : widths) {
+      for (size_t offset = 0; offset < 4; ++offset) {
+        std::vector<BYTE> input(offset + 3 * size_t{width});
+        for (BYTE& b : input) b = BYTE((noise = noise * 1103515245u + 12345u) >> 24);
+        const BYTE* rgb = input.data() + offset;
+        std::vector<uint32_t> output(width, 0xDEADBEEFu);
+        v.pack(rgb, output.data(), width, xByte);
+        for (UINT x = 0; x < width; ++x) {
+          const uint32_t expected = (uint32_t{xByte} << 24) | (uint32_t{rgb[3 * x]} << 16) |
+                                    (uint32_t{rgb[3 * x + 1]} << 8) | rgb[3 * x + 2];
+          ASSERT_EQ(output[x], expected) << "X byte " << int(xByte) << ", width " << width << ", offset " << offset
+                                         << ", pixel " << x;
+        }
       }
     }
   }

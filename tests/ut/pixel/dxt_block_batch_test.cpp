@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/ut/pixel/codec_test_support.h"
+#include "tests/ut/pixel/vector_upper_state.h"
 #include "ut/pixel/dxt_block_batch.h"
 #include "ut/pixel/dxt_blocks.h"
 
@@ -53,7 +54,12 @@ TEST(DxtBlockBatch, VectorBlocksAreTheScalarBlocks) {
   for (const Case& c : cases) {
     std::vector<uint8_t> vector(kBlocks * c.blockBytes, 0xCD), scalar(kBlocks * c.blockBytes, 0xCD);
     SetDxtVectorEncoding(true);
+    if (VectorUpperStateKnown()) ClearVectorUpperState();
     EncodeDxtBlockRow(c.alpha, vector.data(), c.blockBytes, colors.data(), kBlocks, false);
+    // The callers are SSE code, which the AVX state would slow down several times over.
+    if (VectorUpperStateKnown()) {
+      EXPECT_FALSE(VectorUpperStateInUse()) << "alpha kind " << int(c.alpha) << ": upper halves left in use";
+    }
     for (size_t j = 0; j < kBlocks; ++j) c.scalar(&scalar[j * c.blockBytes], &colors[16 * j], false);
     int failures = 0;
     for (size_t j = 0; j < kBlocks && failures < 5; ++j) {

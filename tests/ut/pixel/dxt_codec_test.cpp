@@ -200,7 +200,9 @@ TEST(DxtCodec, SmallLevelsAreReplicated) {
     std::array<uint8_t, 16> want{};
     EncodeDxt5Block(want.data(), tile, false);
     EXPECT_EQ(HexBytes(surface.Block(0, 0), 16), HexBytes(want.data(), 16)) << "size " << size;
-    if (size == 1) EXPECT_EQ(HexBytes(surface.Block(0, 0) + 8, 8), "00 f8 00 f8 00 00 00 00");
+    if (size == 1) {
+      EXPECT_EQ(HexBytes(surface.Block(0, 0) + 8, 8), "00 f8 00 f8 00 00 00 00");
+    }
   }
 }
 
@@ -226,7 +228,9 @@ TEST(DxtCodec, PremultipliedFormatsDecodeStraightColours) {
     EXPECT_NEAR(pixels[3].r, 1.0f, 0) << "premultiplied red above alpha";
     EXPECT_NEAR(pixels[2].r, (8 / 31.0f) / c.alpha, 1e-6f);
     EXPECT_NEAR(pixels[2].a, c.alpha, 1e-6f);
-    if (c.format == D3DFMT_DXT2) EXPECT_EQ(pixels[1].r, 0.0f) << "alpha 0 gives black";
+    if (c.format == D3DFMT_DXT2) {
+      EXPECT_EQ(pixels[1].r, 0.0f) << "alpha 0 gives black";
+    }
 
     // Encoding stores colours times alpha.
     DxtSurface written(c.format, 4, 4);

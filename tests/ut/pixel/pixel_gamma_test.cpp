@@ -162,3 +162,30 @@ TEST(PixelGamma, OneSidedGammaKeepsTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cheap encode takes its square roots through the table reciprocal square root: exact where
+// that is (powers of four), within its 2e-6 elsewhere, exact for denormals, 0 for what has no
+// root.
+TEST(PixelGamma, CheapEncodeUsesTheTableReciprocalSquareRoot) {
+  const float denormal = std::numeric_limits<float>::denorm_min() * 64;
+  const float in[] = {0.25f, 1.0f, 0.0625f, 0.5f, 0.3f, 0.9f, 2.0f, denormal, 0.0f, -0.5f};
+  const unsigned n = sizeof in / sizeof in[0];
+  UtColor row[n], out[n];
+  for (unsigned i = 0; i < n; ++i) row[i] = UtColor(in[i], in[i], in[i], 0.7f);
+  GammaEncodeRow(out, row, n, true, true);
+  EXPECT_EQ(out[0].r, 0.5f);
+  EXPECT_EQ(out[1].g, 1.0f);
+  EXPECT_EQ(out[2].b, 0.25f);
+  for (unsigned i = 3; i < 7; ++i) {
+    const double want = std::sqrt(static_cast<double>(in[i]));
+    EXPECT_NEAR(out[i].r, want, 2.2e-6 * want) << in[i];
+  }
+  EXPECT_EQ(out[7].r, std::sqrt(denormal));
+  EXPECT_EQ(out[8].r, 0.0f);
+  EXPECT_EQ(out[9].r, 0.0f);
+  for (const UtColor& c : out) EXPECT_EQ(c.a, 0.7f);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "ut/pixel/encode_steps.h"
 #include "ut/pixel/pixel_codec_layouts.h"
 #include "ut/pixel/pixel_row_kernels.h"
+#include "tests/ut/pixel/vector_upper_state.h"
 
 namespace {
 
@@ -305,6 +306,83 @@ TEST(PixelRowKernels, EveryFamilyMatchesAtEveryAlignmentAndWidth) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kernel of every family returns with the upper halves of the vector registers clear,
+// whatever the width (the partial groups at a row's ends go through helpers of their own).
+TEST(PixelRowKernels, EveryFamilyReturnsWithTheUpperVectorStateClear) {
+  if (!VectorUpperStateKnown()) GTEST_SKIP() << "the processor does not report the vector state";
+  std::vector<uint8_t> bytes(4 * 40 + 4, 0x5A);
+  std::vector<UtColor> colors(40, UtColor(0.25f, 0.5f, 0.75f, 1.0f));
+  for (const PixelRowKernelFamily& family : PixelRowKernelFamilies()) {
+    if (!family.available()) continue;
+    for (const PixelRowKernels& kernels : family.kernels()) {
+      for (UINT width = 0; width <= 40; ++width) {
+        ClearVectorUpperState();
+        kernels.decode(bytes.data(), colors.data(), width);
+        EXPECT_FALSE(VectorUpperStateInUse())
+            << family.name << " decode of format " << kernels.format << " width " << width;
+        ClearVectorUpperState();
+        kernels.encode(colors.data(), bytes.data(), width);
+        EXPECT_FALSE(VectorUpperStateInUse())
+            << family.name << " encode of format " << kernels.format << " width " << width;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Ordered dithering through the kernels against the generic loop: every row phase (y and z
+// modulo 4, so both directions) and widths on either side of the kernels' groups.
+TEST(PixelRowKernels, DitheredEncodeMatchesTheGenericLoop) {
+  std::mt19937 random(23);
+  int formats = 0;
+  for (const PixelCodecLayout* layout : FormatsWithKernels()) {
+    {
+      KernelSwitch enabled;
+      SetPixelRowKernelsEnabled(true);
+      if (!FindPixelRowDitheredEncode(layout->format)) continue;
+    }
+    ++formats;
+    const UINT bytesPerPixel = layout->bitsPerPixel / 8;
+    for (UINT width : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 13u, 16u, 31u, 1000u}) {
+      for (UINT z = 0; z < 4; ++z) {
+        for (UINT y = 0; y < 4; ++y) {
+          const std::vector<UtColor> colors = RandomColors(random, width);
+          BlockOptions options;
+          options.orderedDither = TRUE;
+          std::vector<uint8_t> want(size_t{width} * 4 * 4 * bytesPerPixel, 0xCD), got = want;
+          const UINT pitch = width * bytesPerPixel;
+          KernelSwitch kernels;
+          std::unique_ptr<PixelCodec> generic =
+              kernels.Create(MakeBlock(want.data(), layout->format, pitch, width, 4, 4, pitch * 4, options), false);
+          std::unique_ptr<PixelCodec> fast =
+              kernels.Create(MakeBlock(got.data(), layout->format, pitch, width, 4, 4, pitch * 4, options), true);
+          ASSERT_TRUE(generic && fast);
+          std::vector<UtColor> in = colors;
+          generic->EncodeRow(y, z, in.data());
+          in = colors;
+          fast->EncodeRow(y, z, in.data());
+          const size_t row = (size_t{z} * 4 + y) * pitch;
+          for (UINT x = 0; x < width; ++x) {
+            ASSERT_EQ(HexBytes(&got[row + x * bytesPerPixel], bytesPerPixel),
+                      HexBytes(&want[row + x * bytesPerPixel], bytesPerPixel))
+                << "format " << layout->format << " width " << width << " row " << y << " slice " << z << " pixel "
+                << x << " colour " << ColorText(colors[x]);
+          }
+          EXPECT_EQ(got, want) << "format " << layout->format << ": bytes outside the row changed";
+        }
+      }
+    }
+  }
+  EXPECT_GE(formats, 1) << "no format has a dithered row encoder";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tests/ut/surface/convert_test_support.h"
+#include "tests/ut/pixel/vector_upper_state.h"
 #include "ut/surface/box_halve_row.h"
 
 namespace {
@@ -240,7 +241,12 @@ TEST(BoxHalveKernels, PortableAndSimdRoutinesGiveTheRoundedFieldAverages) {
       }
       for (const BoxHalveKernel* kernel : kernels) {
         std::vector<uint8_t> out(width * f.bytes + 4, 0xAB);
+        if (VectorUpperStateKnown()) ClearVectorUpperState();
         kernel->halve(upper.data(), lower.data(), out.data(), width);
+        // Returning with the upper vector halves in use would slow every later SSE instruction.
+        if (VectorUpperStateKnown()) {
+          EXPECT_FALSE(VectorUpperStateInUse()) << kernel->name << " format " << f.format << " width " << width;
+        }
         for (UINT i = 0; i < width; ++i) {
           EXPECT_EQ(Load(out, i, f.bytes), expected[i])
               << kernel->name << " format " << f.format << " width " << width << " pixel " << i;

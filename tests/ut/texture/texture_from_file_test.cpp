@@ -13,6 +13,7 @@
 #include "d3d9/runtime/runtime_config.h"
 #include "runtime_device.h"
 #include "test_image_reader.h"
+#include "ut/image/resource_view.h"
 #include "ut.h"
 
 namespace {
@@ -367,6 +368,77 @@ TEST_F(TextureFromFile, FileFormsReadTheFileNarrowAndWide) {
   EXPECT_EQ(LevelDesc(narrow.Get(), 0).Width, 32u);
   EXPECT_EQ(LevelDesc(wide.Get(), 0).Width, 20u);
   EXPECT_EQ(wide->GetLevelCount(), 1u);
+}
+
+// Bitmap resources (bare DIBs, one uncompressed and one run-length coded with a palette) and a
+// PNG resource become textures through the resource entry points, narrow and wide.
+TEST_F(TextureFromFile, BitmapAndPngResources) {
+  const struct {
+    const char* name;
+    const wchar_t* wideName;
+    UtImageFileFormat fileFormat;
+    D3DFORMAT fileFormatOfPixels;
+    DWORD texels[4];  // A8R8G8B8, top row first
+  } cases[] = {
+      {"QUAD_24", L"QUAD_24", UT_IFF_DIB, D3DFMT_R8G8B8, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}},
+      {"QUAD_RLE8", L"QUAD_RLE8", UT_IFF_DIB, D3DFMT_P8, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}},
+      {"QUAD_PNG", L"QUAD_PNG", UT_IFF_PNG, D3DFMT_A8R8G8B8, {0xFFFF0000, 0x8000FF00, 0xFF0000FF, 0x00FFFFFF}},
+  };
+  for (const auto& c : cases) {
+    for (bool wide : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (wide ? ", wide" : ", narrow"));
+      ComPtr<IDirect3DTexture9> texture;
+      UtImageInfo info = {};
+      const HRESULT hr =
+          wide ? UtCreateTextureFromResourceExW(device(), nullptr, c.wideName, UT_DEFAULT_NONPOW2, UT_DEFAULT_NONPOW2,
+                                                1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, UT_FILTER_NONE, UT_FILTER_NONE,
+                                                0, &info, nullptr, texture.GetAddressOf())
+               : UtCreateTextureFromResourceExA(device(), nullptr, c.name, UT_DEFAULT_NONPOW2, UT_DEFAULT_NONPOW2, 1,
+                                                0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, UT_FILTER_NONE, UT_FILTER_NONE,
+                                                0, &info, nullptr, texture.GetAddressOf());
+      ASSERT_EQ(hr, S_OK);
+      EXPECT_EQ(info.ImageFileFormat, c.fileFormat);
+      EXPECT_EQ(info.Format, c.fileFormatOfPixels);
+      EXPECT_EQ(info.Width, 2u);
+      EXPECT_EQ(info.Height, 2u);
+      for (UINT i = 0; i < 4; ++i) {
+        EXPECT_EQ(Texel(texture.Get(), 0, i % 2, i / 2), c.texels[i]) << "texel " << i;
+      }
+    }
+  }
+}
+
+// The same pictures as BMP and PNG files on disk.
+TEST_F(TextureFromFile, BmpAndPngFiles) {
+  for (const char* name : {"QUAD_24", "QUAD_PNG"}) {
+    SCOPED_TRACE(name);
+    ResourceView resource;
+    ASSERT_EQ(resource.Open(nullptr, name, TRUE, FALSE), S_OK);
+    const BYTE* bytes = static_cast<const BYTE*>(resource.data());
+    std::vector<uint8_t> file(bytes, bytes + resource.size());
+    const bool bmp = std::strcmp(name, "QUAD_24") == 0;
+    if (bmp) {
+      // The file header before the DIB: "BM", the file size, reserved, the pixel offset.
+      const uint32_t size = 14 + resource.size();
+      const uint8_t header[14] = {'B', 'M', uint8_t(size), uint8_t(size >> 8), 0, 0, 0, 0, 0, 0, 14 + 40, 0, 0, 0};
+      file.insert(file.begin(), std::begin(header), std::end(header));
+    }
+    char path[] = "/tmp/ut_texture_file_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    close(fd);
+    ComPtr<IDirect3DTexture9> texture;
+    UtImageInfo info = {};
+    const HRESULT hr = UtCreateTextureFromFileExA(device(), path, UT_DEFAULT_NONPOW2, UT_DEFAULT_NONPOW2, 1, 0,
+                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, UT_FILTER_NONE,
+                                                  UT_FILTER_NONE, 0, &info, nullptr, texture.GetAddressOf());
+    std::remove(path);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(info.ImageFileFormat, bmp ? UT_IFF_BMP : UT_IFF_PNG);
+    EXPECT_EQ(Texel(texture.Get(), 0, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Texel(texture.Get(), 0, 0, 1), 0xFF0000FFu);
+  }
 }
 
 TEST_F(TextureFromFile, CubeAndVolumeKinds) {

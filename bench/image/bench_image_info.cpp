@@ -1,0 +1,76 @@
+// UtGetImageInfoFromFileInMemory on a 2048 x 2048 file of each format against the same call on a
+// 1 x 1 file of that format, in one run. Image information reads headers, not pixels, so the
+// goal is a ratio of at most 2 for every format:
+//   JPEG: the benchmarks' photo-like picture, baseline;
+//   DDS:  A8R8G8B8 of one level;
+//   TGA:  run-length, 24-bit.
+// A DDS file with its full chain of 12 levels is shown beside them for information: the reader
+// describes every level with a record of its own in both modes (the level count is the length
+// of that chain), so its cost grows with the number of levels, not with the pixels.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/common/bench_ratios.h"
+#include "bench/common/photo_jpeg.h"
+#include "tests/ut/image/dds_test_files.h"
+#include "tests/ut/image/tga_test_files.h"
+#include "ut.h"
+
+namespace {
+
+std::vector<uint8_t> Dds(UINT size, UINT levels = 1) {
+  DdsSpec spec;
+  spec.width = spec.height = size;
+  spec.mipCount = levels;
+  return BuildDds(spec,
+                  [](UINT, UINT level, UINT) { return LittleEndian(0xFF000000u | level, 4); });
+}
+
+std::vector<uint8_t> Tga(unsigned size) {
+  TgaSpec spec;
+  spec.imageType = 10;
+  spec.width = spec.height = size;
+  std::vector<uint8_t> pixels(size_t(size) * size * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 3 / 5);
+  return BuildTga(spec, {}, RunLengthEncode(pixels, size, 3));
+}
+
+void Describe(benchmark::State& state, const std::vector<uint8_t>& file) {
+  for (auto _ : state) {
+    UtImageInfo info;
+    if (FAILED(UtGetImageInfoFromFileInMemory(file.data(), UINT(file.size()), &info))) {
+      state.SkipWithError("no description");
+      break;
+    }
+    benchmark::DoNotOptimize(info);
+  }
+}
+
+#define INFO_BENCH(name, make)                     \
+  void name(benchmark::State& state) {             \
+    static const std::vector<uint8_t> file = make; \
+    Describe(state, file);                         \
+  }                                                \
+  BENCHMARK(name)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true)
+
+INFO_BENCH(InfoJpeg2048, MakePhotoLikeJpeg(2048, 2048));
+INFO_BENCH(InfoJpeg1, MakePhotoLikeJpeg(1, 1));
+INFO_BENCH(InfoDds2048, Dds(2048));
+INFO_BENCH(InfoDds2048Mips, Dds(2048, 12));
+INFO_BENCH(InfoDds1, Dds(1));
+INFO_BENCH(InfoTga2048, Tga(2048));
+INFO_BENCH(InfoTga1, Tga(1));
+
+REGISTER_BENCH_RATIO("Image information of a 2048 x 2048 JPEG against a 1 x 1 one", InfoJpeg2048,
+                     InfoJpeg1, 2.0);
+REGISTER_BENCH_RATIO("Image information of a 2048 x 2048 DDS against a 1 x 1 one", InfoDds2048,
+                     InfoDds1, 2.0);
+REGISTER_BENCH_RATIO("Image information of a 2048 x 2048 DDS with 12 levels against a 1 x 1 one",
+                     InfoDds2048Mips, InfoDds1, 0);
+REGISTER_BENCH_RATIO("Image information of a 2048 x 2048 TGA against a 1 x 1 one", InfoTga2048,
+                     InfoTga1, 2.0);
+
+}  // namespace
