@@ -11,6 +11,11 @@
 
 #include "ut.h"
 
+// The relative error of the table reciprocal square root through which UtVec3Normalize scales at
+// the generic level (its x87 fast form is installed on every processor). Routines that normalise
+// through the entry point carry it in their results.
+inline constexpr float kTableRsqrtError = 2e-6f;
+
 inline uint32_t Bits(float f) {
   uint32_t b;
   std::memcpy(&b, &f, sizeof b);

@@ -49,8 +49,8 @@ TEST(MatrixRotationAxis, NormalisesTheAxisAndMatchesGlm) {
       UtMatrixRotationAxis(&out, &axis, a);
       EXPECT_TRUE(SameFloats(axis, before));  // the caller's axis is not changed
       const glm::mat4 g = glm::rotate(glm::mat4(1), a, glm::vec3(axis.x, axis.y, axis.z));
-      EXPECT_TRUE(NearGlm(out, g, 4e-7f));
-      EXPECT_TRUE(Near(out * Transposed(out), kIdentity, 1e-6f));
+      EXPECT_TRUE(NearGlm(out, g, 4e-7f + kTableRsqrtError));
+      EXPECT_TRUE(Near(out * Transposed(out), kIdentity, 1e-6f + 2 * kTableRsqrtError));
     }
   }
 }
@@ -98,7 +98,8 @@ TEST(MatrixLookAt, MapsTheEyeToTheOriginAndTheTargetOntoTheViewAxis) {
   UtMatrix out;
   const UtVector3 eye0(0, 0, -5), origin(0, 0, 0), up(0, 1, 0);
   EXPECT_EQ(UtMatrixLookAtLH(&out, &eye0, &origin, &up), &out);
-  EXPECT_TRUE(Near(out, UtMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1), 0));
+  EXPECT_TRUE(Near(out, UtMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1),
+                   5 * kTableRsqrtError));
 
   struct View {
     UtVector3 eye, at, up;
@@ -118,7 +119,7 @@ TEST(MatrixLookAt, MapsTheEyeToTheOriginAndTheTargetOntoTheViewAxis) {
     EXPECT_TRUE(NearGlm(out, glm::lookAtLH(e, t, u), bound));
     UtMatrix upper = out;
     upper._41 = upper._42 = upper._43 = 0;
-    EXPECT_TRUE(Near(upper * Transposed(upper), kIdentity, 1e-6f));
+    EXPECT_TRUE(Near(upper * Transposed(upper), kIdentity, 1e-6f + 2 * kTableRsqrtError));
 
     UtMatrixLookAtRH(&out, &v.eye, &v.at, &v.up);
     EXPECT_TRUE(NearFloats(Apply(out, v.eye), UtVector3(0, 0, 0), bound));

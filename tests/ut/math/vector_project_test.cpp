@@ -25,6 +25,13 @@ Scene MakeScene() {
   return s;
 }
 
+// The projections divide by w through UtVec3TransformCoord, whose processor-specific forms
+// divide through a refined reciprocal estimate even when w is 1: allow that estimate's error
+// (2.5e-6 relative) on the 640 x 480 viewport's coordinates and on unit-sized ones. A wrong
+// matrix order or viewport mapping is off by whole units.
+constexpr float kViewportDivision = 640 * 2.5e-6f;
+constexpr float kUnitDivision = 8 * 2.5e-6f;
+
 TEST(Vec3Project, WithoutMatricesMapsTheCubeOntoTheViewport) {
   struct Case {
     UtVector3 in, want;
@@ -34,17 +41,19 @@ TEST(Vec3Project, WithoutMatricesMapsTheCubeOntoTheViewport) {
   for (const Case& c : cases) {
     UtVector3 out;
     EXPECT_EQ(UtVec3Project(&out, &c.in, &kScreen, nullptr, nullptr, nullptr), &out);
-    EXPECT_TRUE(SameFloats(out, c.want));
+    EXPECT_TRUE(NearFloats(out, c.want, kViewportDivision));
     // And back.
     UtVector3 back;
     EXPECT_EQ(UtVec3Unproject(&back, &out, &kScreen, nullptr, nullptr, nullptr), &back);
-    EXPECT_TRUE(SameFloats(back, c.in));
+    EXPECT_TRUE(NearFloats(back, c.in, kUnitDivision));
   }
   // Without a viewport either, the point is unchanged.
   const UtVector3 v(0.25f, -3, 7);
   UtVector3 out;
-  EXPECT_TRUE(SameFloats(*UtVec3Project(&out, &v, nullptr, nullptr, nullptr, nullptr), v));
-  EXPECT_TRUE(SameFloats(*UtVec3Unproject(&out, &v, nullptr, nullptr, nullptr, nullptr), v));
+  EXPECT_TRUE(NearFloats(*UtVec3Project(&out, &v, nullptr, nullptr, nullptr, nullptr), v,
+                         kUnitDivision));
+  EXPECT_TRUE(NearFloats(*UtVec3Unproject(&out, &v, nullptr, nullptr, nullptr, nullptr), v,
+                         kUnitDivision));
 }
 
 TEST(Vec3Project, CombinesWorldThenViewThenProjection) {
@@ -55,13 +64,13 @@ TEST(Vec3Project, CombinesWorldThenViewThenProjection) {
   const UtVector3 v(1, 1, 1);
   UtVector3 out;
   UtVec3Project(&out, &v, nullptr, nullptr, &scale, &move);  // world = move, view = scale
-  EXPECT_TRUE(SameFloats(out, UtVector3(4, 6, 8)));
+  EXPECT_TRUE(NearFloats(out, UtVector3(4, 6, 8), kUnitDivision));
   UtVec3Project(&out, &v, nullptr, &scale, nullptr, &move);  // world = move, projection = scale
-  EXPECT_TRUE(SameFloats(out, UtVector3(4, 6, 8)));
+  EXPECT_TRUE(NearFloats(out, UtVector3(4, 6, 8), kUnitDivision));
   UtVec3Project(&out, &v, nullptr, &move, &scale, nullptr);  // view = scale, projection = move
-  EXPECT_TRUE(SameFloats(out, UtVector3(3, 4, 5)));
+  EXPECT_TRUE(NearFloats(out, UtVector3(3, 4, 5), kUnitDivision));
   UtVec3Project(&out, &v, nullptr, nullptr, nullptr, &scale);  // one matrix alone
-  EXPECT_TRUE(SameFloats(out, UtVector3(2, 3, 4)));
+  EXPECT_TRUE(NearFloats(out, UtVector3(2, 3, 4), kUnitDivision));
 }
 
 TEST(Vec3Unproject, UndoesProjectForEveryChoiceOfMatrices) {

@@ -10,6 +10,9 @@
 #include <glm/gtx/spline.hpp>
 
 #include "math_test_util.h"
+#include "ut/math/plane_generic.h"
+#include "ut/math/quaternion_generic.h"
+#include "ut/math/vector_generic.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ TEST(Vec3Normalize, FollowsTheNormalisationRule) {
   for (const NormalizeCase& c : cases) {
     SCOPED_TRACE(c.what);
     UtVector3 out(7, 7, 7);
-    EXPECT_EQ(UtVec3Normalize(&out, &c.in), &out);
+    EXPECT_EQ(GenericVec3Normalize(&out, &c.in), &out);
     if (c.kept) {
       EXPECT_TRUE(SameFloats(out, c.in));
     } else {
@@ -48,27 +51,27 @@ TEST(Vec3Normalize, FollowsTheNormalisationRule) {
     }
     // In place gives the same.
     UtVector3 same = c.in;
-    UtVec3Normalize(&same, &same);
+    GenericVec3Normalize(&same, &same);
     EXPECT_TRUE(SameFloats(same, out));
   }
 }
 
 TEST(VecNormalize, TwoAndFourComponentsAndQuaternions) {
   UtVector2 v2(3, -4);
-  UtVec2Normalize(&v2, &v2);
+  GenericVec2Normalize(&v2, &v2);
   EXPECT_TRUE(NearFloats(v2, UtVector2(0.6f, -0.8f), 1.2e-7f));
   const UtVector4 v4(1, 1, 1, 1), tiny4(1e-20f, 0, 0, 0);
   UtVector4 out4;
-  EXPECT_TRUE(NearFloats(*UtVec4Normalize(&out4, &v4), UtVector4(0.5f, 0.5f, 0.5f, 0.5f), 0));
-  EXPECT_TRUE(SameFloats(*UtVec4Normalize(&out4, &tiny4), UtVector4(0, 0, 0, 0)));
+  EXPECT_TRUE(NearFloats(*GenericVec4Normalize(&out4, &v4), UtVector4(0.5f, 0.5f, 0.5f, 0.5f), 0));
+  EXPECT_TRUE(SameFloats(*GenericVec4Normalize(&out4, &tiny4), UtVector4(0, 0, 0, 0)));
   // Every component counts: w alone makes the length.
   const UtQuaternion q(0, 0, 0, -2);
   UtQuaternion outQ;
-  EXPECT_TRUE(SameFloats(*UtQuaternionNormalize(&outQ, &q), UtQuaternion(0, 0, 0, -1)));
+  EXPECT_TRUE(SameFloats(*GenericQuaternionNormalize(&outQ, &q), UtQuaternion(0, 0, 0, -1)));
   // Results have unit length across magnitudes.
   for (float scale : {1e-15f, 0.3f, 7.0f, 1e15f}) {
     const UtVector4 v(scale * 0.1f, -scale * 2.0f, scale * 0.7f, scale * 1.3f);
-    UtVec4Normalize(&out4, &v);
+    GenericVec4Normalize(&out4, &v);
     EXPECT_NEAR(UtVec4LengthSq(&out4), 1.0f, 4e-7f) << scale;
   }
 }
@@ -266,19 +269,19 @@ TEST(VecTransformCoord, DividesUnlessWIsWithin2ToMinus23OfOne) {
     UtMatrix m(2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 6, 0, 0, 0, 0, c.w);
     const UtVector3 v(1, 1, 1);
     UtVector3 out;
-    UtVec3TransformCoord(&out, &v, &m);
+    GenericVec3TransformCoord(&out, &v, &m);
     const float r = c.divided ? 1.0f / c.w : 1.0f;
     EXPECT_TRUE(SameFloats(out, UtVector3(2 * r, 4 * r, 6 * r)));
     const UtVector2 v2(1, 1);
     UtVector2 out2;
-    UtVec2TransformCoord(&out2, &v2, &m);
+    GenericVec2TransformCoord(&out2, &v2, &m);
     EXPECT_TRUE(SameFloats(out2, UtVector2(2 * r, 4 * r)));
   }
   // w = 2 halves every component.
   const UtMatrix half(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2);
   const UtVector3 v(3, -5, 7);
   UtVector3 out;
-  EXPECT_TRUE(SameFloats(*UtVec3TransformCoord(&out, &v, &half), UtVector3(1.5f, -2.5f, 3.5f)));
+  EXPECT_TRUE(SameFloats(*GenericVec3TransformCoord(&out, &v, &half), UtVector3(1.5f, -2.5f, 3.5f)));
 }
 
 // ----- strided array forms --------------------------------------------------------------------
@@ -351,14 +354,14 @@ void CheckArrayForm(const char* what, Out* (*array)(Out*, UINT, const In*, UINT,
 }
 
 TEST(VecTransformArrays, MatchTheSingleFormsOverStridesCountsAndInPlace) {
-  CheckArrayForm("Vec2Transform", UtVec2TransformArray, UtVec2Transform);
-  CheckArrayForm("Vec2TransformCoord", UtVec2TransformCoordArray, UtVec2TransformCoord);
-  CheckArrayForm("Vec2TransformNormal", UtVec2TransformNormalArray, UtVec2TransformNormal);
-  CheckArrayForm("Vec3Transform", UtVec3TransformArray, UtVec3Transform);
-  CheckArrayForm("Vec3TransformCoord", UtVec3TransformCoordArray, UtVec3TransformCoord);
-  CheckArrayForm("Vec3TransformNormal", UtVec3TransformNormalArray, UtVec3TransformNormal);
-  CheckArrayForm("Vec4Transform", UtVec4TransformArray, UtVec4Transform);
-  CheckArrayForm("PlaneTransform", UtPlaneTransformArray, UtPlaneTransform);
+  CheckArrayForm("Vec2Transform", GenericVec2TransformArray, GenericVec2Transform);
+  CheckArrayForm("Vec2TransformCoord", GenericVec2TransformCoordArray, GenericVec2TransformCoord);
+  CheckArrayForm("Vec2TransformNormal", GenericVec2TransformNormalArray, GenericVec2TransformNormal);
+  CheckArrayForm("Vec3Transform", GenericVec3TransformArray, GenericVec3Transform);
+  CheckArrayForm("Vec3TransformCoord", GenericVec3TransformCoordArray, GenericVec3TransformCoord);
+  CheckArrayForm("Vec3TransformNormal", GenericVec3TransformNormalArray, GenericVec3TransformNormal);
+  CheckArrayForm("Vec4Transform", GenericVec4TransformArray, GenericVec4Transform);
+  CheckArrayForm("PlaneTransform", GenericPlaneTransformArray, GenericPlaneTransform);
 }
 
 // ----- 4D cross product ---------------------------------------------------------------------
