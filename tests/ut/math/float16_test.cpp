@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math_test_util.h"
+#include "ut/math/float16_generic.h"
 
 namespace {
 
@@ -136,6 +137,23 @@ TEST(Float16Encode, MatchesReferenceOverSampledFloats) {
   for (uint64_t b = 0; b <= 0xFFFFFFFFull; b += 1021) {
     const float f = FromBits(static_cast<uint32_t>(b));
     ASSERT_EQ(Encode(f), ReferenceEncode(f)) << "float bits " << std::hex << b;
+  }
+}
+
+// The generic encoder takes four values at a time where none needs the denormal path; runs of
+// neighbouring bit patterns give groups that are all normal, all saturated, all tiny or mixed,
+// each compared with the reference value by value, at every offset of the groups.
+TEST(Float16Encode, ArraysMatchTheReferenceInEveryGrouping) {
+  std::vector<float> in;
+  for (uint64_t b = 0; b <= 0xFFFFFFFFull; b += 4099) in.push_back(FromBits(uint32_t(b)));
+  for (const EncodeCase& c : kEncodeCases) in.push_back(c.in);
+  for (unsigned offset = 0; offset < 4; ++offset) {
+    const unsigned n = unsigned(in.size()) - offset;
+    std::vector<UtFloat16> out(n);
+    GenericFloat32To16Array(out.data(), in.data() + offset, n);
+    for (unsigned i = 0; i < n; ++i)
+      ASSERT_EQ(out[i], ReferenceEncode(in[offset + i]))
+          << "float bits " << std::hex << Bits(in[offset + i]) << " at offset " << offset;
   }
 }
 
