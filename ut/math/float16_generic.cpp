@@ -63,31 +63,31 @@ inline float Decode(UtFloat16 h) {
 }
 
 #if defined(__SSE2__)
-// Encode for four values at once, by the same rules, when none of them needs the denormal
-// path: normal results, saturated ones and magnitudes below 2^-25 (which become a signed zero,
-// since every bit lies below the rounding point). Returns false, writing nothing, otherwise.
-inline bool EncodeFour(UtFloat16* out, const float* in) {
+// Encode for four values at once, by the same rules. The denormal path's significand shifted
+// right by 113 - e, bits discarded, equals |x| * 2^37 truncated (the product is exact, below
+// 2^23), so the hardware's truncating conversion gives it without per-lane shifts; magnitudes
+// far below 2^-24 give less than 2^12 there, which rounds to 0 as the shift to nothing does.
+inline void EncodeFour(UtFloat16* out, const float* in) {
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   const __m128i a = _mm_and_si128(b, _mm_set1_epi32(0x7FFFFFFF));
   // a is at most 0x7FFFFFFF, so signed comparisons order it correctly.
   const __m128i saturated = _mm_cmpgt_epi32(a, _mm_set1_epi32(0x47FFEFFF));
-  const __m128i normal =
-      _mm_andnot_si128(saturated, _mm_cmpgt_epi32(a, _mm_set1_epi32(0x387FFFFF)));
-  const __m128i tiny = _mm_cmplt_epi32(a, _mm_set1_epi32(0x33000000));
-  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(saturated, normal), tiny)) != 0xFFFF)
-    return false;
-  const __m128i v = _mm_sub_epi32(a, _mm_set1_epi32(0x38000000));
+  const __m128i normal = _mm_cmpgt_epi32(a, _mm_set1_epi32(0x387FFFFF));
+  const __m128i rebiased = _mm_sub_epi32(a, _mm_set1_epi32(0x38000000));
+  const __m128i denormal =
+      _mm_cvttps_epi32(_mm_mul_ps(_mm_castsi128_ps(a), _mm_set1_ps(137438953472.0f)));
+  const __m128i v =
+      _mm_or_si128(_mm_and_si128(normal, rebiased), _mm_andnot_si128(normal, denormal));
   const __m128i odd = _mm_and_si128(_mm_srli_epi32(v, 13), _mm_set1_epi32(1));
   const __m128i rounded =
       _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v, _mm_set1_epi32(0xFFF)), odd), 13);
-  const __m128i magnitude = _mm_or_si128(_mm_and_si128(normal, rounded),
+  const __m128i magnitude = _mm_or_si128(_mm_andnot_si128(saturated, rounded),
                                          _mm_and_si128(saturated, _mm_set1_epi32(0x7FFF)));
   const __m128i sign = _mm_and_si128(_mm_srli_epi32(b, 16), _mm_set1_epi32(0x8000));
   // Pack the four 16-bit results: offset into the signed range for the saturating pack, back.
   const __m128i offset = _mm_sub_epi32(_mm_or_si128(sign, magnitude), _mm_set1_epi32(0x8000));
   const __m128i packed = _mm_add_epi16(_mm_packs_epi32(offset, offset), _mm_set1_epi16(-0x8000));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-  return true;
 }
 #endif
 
@@ -96,11 +96,7 @@ inline bool EncodeFour(UtFloat16* out, const float* in) {
 UtFloat16* GenericFloat32To16Array(UtFloat16* out, const float* in, unsigned n) {
   unsigned i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) {
-    if (!EncodeFour(out + i, in + i)) {
-      for (unsigned k = i; k < i + 4; ++k) out[k] = Encode(in[k]);
-    }
-  }
+  for (; i + 4 <= n; i += 4) EncodeFour(out + i, in + i);
 #endif
   for (; i < n; ++i) out[i] = Encode(in[i]);
   return out;
