@@ -10,51 +10,14 @@
 #include <new>
 #include <string>
 
+#include "tests/support/failing_allocation.h"
 #include "tests/ut/fill/fill_test_support.h"
 
-namespace {
-
-// 0: no failure armed; n: the nth non-throwing allocation from now on fails.
-std::atomic<long> g_failCountdown{0};
-std::atomic<long> g_nothrowAllocations{0};
-
-bool AllocationFails() {
-  ++g_nothrowAllocations;
-  long left = g_failCountdown.load();
-  while (left > 0) {
-    if (g_failCountdown.compare_exchange_weak(left, left - 1)) return left == 1;
-  }
-  return false;
-}
-
-void* Patterned(void* memory, std::size_t size) {
-  const float pattern = 0.75f;
-  auto* bytes = static_cast<unsigned char*>(memory);
-  for (std::size_t i = 0; i + 4 <= size; i += 4) std::memcpy(bytes + i, &pattern, 4);
-  return memory;
-}
-
-}  // namespace
-
-// The throwing forms do the work, so that the matching deallocation operators (and a
-// sanitizer's bookkeeping) see their own allocations.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (AllocationFails()) return nullptr;
-  try {
-    return Patterned(::operator new(size), size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (AllocationFails()) return nullptr;
-  try {
-    return Patterned(::operator new[](size), size);
-  } catch (...) {
-    return nullptr;
-  }
-}
+// Every allocation of this program hands out patterned memory.
+[[maybe_unused]] static const bool kPatterned = [] {
+  g_patternNewMemory = true;
+  return true;
+}();
 
 namespace fill_test {
 namespace {

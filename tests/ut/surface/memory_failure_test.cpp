@@ -8,44 +8,8 @@
 #include <map>
 #include <new>
 
+#include "tests/support/failing_allocation.h"
 #include "tests/ut/surface/convert_test_support.h"
-
-namespace {
-
-// 0: no failure armed; n: the nth non-throwing allocation from now on fails.
-std::atomic<long> g_failCountdown{0};
-std::atomic<long> g_nothrowAllocations{0};
-
-bool AllocationFails() {
-  ++g_nothrowAllocations;
-  long left = g_failCountdown.load();
-  while (left > 0) {
-    if (g_failCountdown.compare_exchange_weak(left, left - 1)) return left == 1;
-  }
-  return false;
-}
-
-}  // namespace
-
-// The throwing forms do the work, so that the matching deallocation operators (and a
-// sanitizer's bookkeeping) see their own allocations.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (AllocationFails()) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (AllocationFails()) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (...) {
-    return nullptr;
-  }
-}
 
 namespace {
 

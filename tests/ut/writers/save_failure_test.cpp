@@ -12,44 +12,10 @@
 #include <new>
 
 #include "d3d9/runtime/runtime_config.h"
+#include "tests/support/failing_allocation.h"
 #include "save_test_support.h"
 #include "temp_dir.h"
 #include "tests/ut/texture/runtime_device.h"
-
-namespace {
-
-// 0: no failure armed; n: the nth non-throwing allocation from now on fails.
-std::atomic<long> g_failCountdown{0};
-
-bool AllocationFails() {
-  long left = g_failCountdown.load();
-  while (left > 0) {
-    if (g_failCountdown.compare_exchange_weak(left, left - 1)) return left == 1;
-  }
-  return false;
-}
-
-}  // namespace
-
-// The library allocates through the non-throwing operators; the throwing ones do the work so
-// that the matching deallocations (and a sanitizer's bookkeeping) see their own allocations.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (AllocationFails()) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (AllocationFails()) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (...) {
-    return nullptr;
-  }
-}
 
 namespace {
 
