@@ -6,7 +6,7 @@
 //   X(slot, public name, generic name, result, (parameters), (arguments))
 #pragma once
 
-#define UT_FAST_MATH_SLOTS(X)                                                                     \
+#define UT_FAST_MATH_SLOTS(X)                                                                      \
   X(0, UtVec2Transform, GenericVec2Transform, UtVector4*,                                          \
     (UtVector4* out, const UtVector2* v, const UtMatrix* m), (out, v, m))                          \
   X(1, UtVec3Transform, GenericVec3Transform, UtVector4*,                                          \
@@ -194,7 +194,7 @@
   X(68, UtPlaneTransformArray, GenericPlaneTransformArray, UtPlane*,                               \
     (UtPlane* out, UINT outStride, const UtPlane* p, UINT pStride, const UtMatrix* m, UINT n),     \
     (out, outStride, p, pStride, m, n))                                                            \
-  X(69, PsgpUpdateSkinnedMesh, GenericPsgpUpdateSkinnedMesh, void,                                \
+  X(69, PsgpUpdateSkinnedMesh, GenericPsgpUpdateSkinnedMesh, void,                                 \
     (const UtMatrix* boneMatrices, const UtMatrix* normalMatrices, const void* srcVertices,        \
      void* dstVertices, unsigned vertexCount, unsigned stride, const UtVector3** srcNormals,       \
      UtVector3** dstNormals, unsigned normalCount, unsigned computedBytes, const float* weights,   \
@@ -207,7 +207,7 @@
     (normals, params, count, out, vertexA, vertexB, vertexC, vertexDwords))                        \
   X(71, UtMatrixTransformation2D, GenericMatrixTransformation2D, UtMatrix*,                        \
     (UtMatrix* out, const UtVector2* scalingCentre, float scalingRotation,                         \
-     const UtVector2* scaling, const UtVector2* rotationCentre, float rotation,                     \
+     const UtVector2* scaling, const UtVector2* rotationCentre, float rotation,                    \
      const UtVector2* translation),                                                                \
     (out, scalingCentre, scalingRotation, scaling, rotationCentre, rotation, translation))         \
   X(72, UtMatrixAffineTransformation2D, GenericMatrixAffineTransformation2D, UtMatrix*,            \

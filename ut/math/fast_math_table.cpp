@@ -22,7 +22,8 @@ namespace {
 
 // The first-call routine of each slot: make sure the table is published, then call what the
 // slot holds now with the same arguments.
-#define UT_FAST_MATH_FIRST_CALL(slot, name, generic, result, params, args) result FirstCall_##name params;
+#define UT_FAST_MATH_FIRST_CALL(slot, name, generic, result, params, args) \
+  result FirstCall_##name params;
 UT_FAST_MATH_SLOTS(UT_FAST_MATH_FIRST_CALL)
 #undef UT_FAST_MATH_FIRST_CALL
 

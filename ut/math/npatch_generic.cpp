@@ -15,7 +15,9 @@ inline UtVector3 EdgePoint(const UtVector3& pa, const UtVector3& pb, const UtVec
   return pb + third * (d - nb * UtVec3Dot(&d, &nb));
 }
 
-inline UtVector3 Position(const float* vertex) { return UtVector3(vertex[0], vertex[1], vertex[2]); }
+inline UtVector3 Position(const float* vertex) {
+  return UtVector3(vertex[0], vertex[1], vertex[2]);
+}
 
 }  // namespace
 

@@ -85,7 +85,8 @@ void SsePsgpUpdateSkinnedMesh(const UtMatrix* boneMatrices, const UtMatrix* norm
     for (; *weights >= 0.0f; ++weights) {
       const uint32_t bone = BoneOf(*weights);
       const __m128 weight = _mm_set1_ps(*weights - 2.0f * static_cast<float>(bone));
-      position = _mm_add_ps(position, _mm_mul_ps(weight, TransformCoord(source, boneMatrices[bone])));
+      position =
+          _mm_add_ps(position, _mm_mul_ps(weight, TransformCoord(source, boneMatrices[bone])));
       for (unsigned k = 0; k < normalCount; ++k)
         sums[k] = _mm_add_ps(sums[k], _mm_mul_ps(weight, TransformNormal(normals[k],
                                                                          normalMatrices[bone])));

@@ -90,7 +90,7 @@ int FirstDifference(const FastMathTable& a, const FastMathTable& b) {
   return -1;
 }
 
-// ----- the level and table each machine gets ------------------------------------------------------
+// ----- the level and table each machine gets -----------------------------------------------------
 
 enum class Family { kNone, kSse, kSse2, kAmd };
 
@@ -188,7 +188,7 @@ TEST_P(Level, FirstCallPublishesTheLevelAndTable) {
   });
 }
 
-// ----- the first call -----------------------------------------------------------------------------
+// ----- the first call ----------------------------------------------------------------------------
 
 class FirstCall : public testing::Test {
  protected:

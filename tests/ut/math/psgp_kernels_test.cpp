@@ -191,7 +191,8 @@ TEST_P(SkinnedMesh, NormalsUseTheNormalMatricesOrElseTheBones) {
 
   SkinRun byNormals({MakeVertex(0, 0, 0)});
   byNormals.Run(&rotate, &scale, weights, 1, 28, FALSE);
-  EXPECT_TRUE(Near3(*reinterpret_cast<const UtVector3*>(byNormals.dst[0].normal), UtVector3(0, 3, 0)));
+  EXPECT_TRUE(
+      Near3(*reinterpret_cast<const UtVector3*>(byNormals.dst[0].normal), UtVector3(0, 3, 0)));
   EXPECT_TRUE(Near3(PositionOf(byNormals.dst[0]), UtVector3(50, 0, 0)));
 }
 
@@ -296,7 +297,7 @@ TEST_P(SkinnedMesh, RefusesArgumentsBeyondItsLimits) {
   EXPECT_EQ(dstNormals[64], reinterpret_cast<UtVector3*>(s.dst[0].normal + 8));
 }
 
-// ----- N-patch ---------------------------------------------------------------------------------
+// ----- N-patch -----------------------------------------------------------------------------------
 
 // Vertices of five words: the position and two extra words.
 struct PatchVertex {
@@ -407,7 +408,8 @@ TEST(SkinnedMeshSse, AgreesWithTheGenericForm) {
   for (int i = 0; i < 3; ++i) UtMatrixTranspose(&normalBones[i], &bones[i]);
   // Runs: two bones, one bone, none, three bones with weights not adding to 1, a NaN end.
   const float weights[] = {0.25f, 2.75f, -1, 3.0f, -1, -1, 0.5f, 2.5f, 4.25f, -1, 5.0f, kNaN};
-  for (const UtMatrix* normalMatrices : {static_cast<const UtMatrix*>(nullptr), static_cast<const UtMatrix*>(normalBones)}) {
+  const UtMatrix* const matrixChoices[2] = {nullptr, normalBones};
+  for (const UtMatrix* normalMatrices : matrixChoices) {
     for (const BOOL copyFirst : {TRUE, FALSE}) {
       std::vector<float> want(src.size(), -9.0f), got(src.size(), -9.0f);
       auto run = [&](auto kernel, std::vector<float>& dst) {
@@ -435,7 +437,8 @@ TEST(NPatchSse, AgreesWithTheGenericForm) {
     c[k] = std::sin(float(k) * 1.3f) + 1;
   }
   const UtVector3 normals[3] = {{0.6f, 0, 0.8f}, {0, 1, 0}, {-0.48f, 0.6f, 0.64f}};
-  const float params[] = {0, 1, 0, 0, 1, 0, 0.2f, 0.3f, 1.0f / 3, 1.0f / 3, 0.05f, 0.9f, 0.5f, 0.5f};
+  const float params[] = {0,    1,    0,        0,        1,     0,    0.2f,
+                          0.3f, 1.0f / 3, 1.0f / 3, 0.05f, 0.9f, 0.5f, 0.5f};
   const unsigned count = sizeof params / sizeof params[0] / 2;
   for (const unsigned words : {3u, 4u, 6u, 7u, 8u, 11u, 68u}) {
     std::vector<float> want(count * words + 4, -9.0f), got(count * words + 4, -9.0f);
