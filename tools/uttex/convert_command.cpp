@@ -1,0 +1,188 @@
+// uttex convert IN -o OUT [--format NAME] [--mips N] [--filter NAME] [--mip-filter NAME]:
+// reads an image file into a texture of the kind it holds (2D, cube or volume) and saves it in
+// the file format that OUT's extension names.
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "image_file.h"
+#include "names.h"
+
+namespace uttex {
+namespace {
+
+struct ConvertOptions {
+  std::string input;
+  std::string output;
+  UtImageFileFormat file_format = UT_IFF_DDS;
+  D3DFORMAT format = D3DFMT_UNKNOWN;  // the file's
+  UINT mips = 0;                      // the full chain
+  DWORD filter = UT_DEFAULT;
+  DWORD mip_filter = UT_DEFAULT;
+};
+
+constexpr UINT kMaxMips = 32;
+
+bool ParseMips(const std::string& text, UINT* mips) {
+  unsigned value = 0;
+  const char* end = text.data() + text.size();
+  auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end || text.empty() || value > kMaxMips) return false;
+  *mips = value;
+  return true;
+}
+
+// Reads the file into a texture of its own kind, at its own size, in a scratch texture (which
+// no device limit applies to), with the asked format and levels.
+HRESULT LoadTexture(IDirect3DDevice9* device, const ConvertOptions& o, UtImageInfo* info,
+                    IDirect3DBaseTexture9** texture) {
+  const char* path = o.input.c_str();
+  IDirect3DTexture9* flat = nullptr;
+  HRESULT hr = UtCreateTextureFromFileExA(device, path, UT_DEFAULT_NONPOW2, UT_DEFAULT_NONPOW2,
+                                          o.mips, 0, o.format, D3DPOOL_SCRATCH, o.filter,
+                                          o.mip_filter, 0, info, nullptr, &flat);
+  if (FAILED(hr)) {
+    if (hr == UTERR_INVALIDDATA || hr == D3DERR_INVALIDCALL) return hr;
+  } else if (info->ResourceType == D3DRTYPE_TEXTURE) {
+    *texture = flat;
+    return S_OK;
+  }
+  if (flat) flat->Release();
+  if (info->ResourceType == D3DRTYPE_CUBETEXTURE) {
+    IDirect3DCubeTexture9* cube = nullptr;
+    hr = UtCreateCubeTextureFromFileExA(device, path, UT_DEFAULT_NONPOW2, o.mips, 0, o.format,
+                                        D3DPOOL_SCRATCH, o.filter, o.mip_filter, 0, info, nullptr,
+                                        &cube);
+    if (SUCCEEDED(hr)) *texture = cube;
+    return hr;
+  }
+  if (info->ResourceType == D3DRTYPE_VOLUMETEXTURE) {
+    IDirect3DVolumeTexture9* volume = nullptr;
+    hr = UtCreateVolumeTextureFromFileExA(device, path, UT_DEFAULT_NONPOW2, UT_DEFAULT_NONPOW2,
+                                          UT_DEFAULT_NONPOW2, o.mips, 0, o.format,
+                                          D3DPOOL_SCRATCH, o.filter, o.mip_filter, 0, info,
+                                          nullptr, &volume);
+    if (SUCCEEDED(hr)) *texture = volume;
+    return hr;
+  }
+  return FAILED(hr) ? hr : E_FAIL;
+}
+
+// The format and size of the top level the texture was made with.
+void TopLevel(IDirect3DBaseTexture9* texture, D3DFORMAT* format, UINT* width, UINT* height) {
+  switch (texture->GetType()) {
+    case D3DRTYPE_CUBETEXTURE: {
+      D3DSURFACE_DESC desc = {};
+      static_cast<IDirect3DCubeTexture9*>(texture)->GetLevelDesc(0, &desc);
+      *format = desc.Format, *width = desc.Width, *height = desc.Height;
+      break;
+    }
+    case D3DRTYPE_VOLUMETEXTURE: {
+      D3DVOLUME_DESC desc = {};
+      static_cast<IDirect3DVolumeTexture9*>(texture)->GetLevelDesc(0, &desc);
+      *format = desc.Format, *width = desc.Width, *height = desc.Height;
+      break;
+    }
+    default: {
+      D3DSURFACE_DESC desc = {};
+      static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(0, &desc);
+      *format = desc.Format, *width = desc.Width, *height = desc.Height;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int RunConvert(int argc, char** argv) {
+  CommandLine args("convert", argc, argv);
+  ConvertOptions o;
+  std::string value;
+  while (!args.Done()) {
+    if (args.Option("-o", &value) || args.Option("--output", &value)) {
+      o.output = value;
+    } else if (args.Option("--format", &value)) {
+      if (auto format = ParsePixelFormat(value))
+        o.format = *format;
+      else
+        args.BadValue("--format", value, "a pixel format such as A8R8G8B8 or BC3; see --help");
+    } else if (args.Option("--mips", &value)) {
+      if (!ParseMips(value, &o.mips)) args.BadValue("--mips", value, "a count from 0 to 32");
+    } else if (args.Option("--filter", &value)) {
+      if (auto filter = ParseFilter(value))
+        o.filter = *filter;
+      else
+        args.BadValue("--filter", value, "none, point, linear, triangle or box");
+    } else if (args.Option("--mip-filter", &value)) {
+      if (auto filter = ParseFilter(value))
+        o.mip_filter = *filter;
+      else
+        args.BadValue("--mip-filter", value, "none, point, linear, triangle or box");
+    } else if (auto input = args.Positional()) {
+      if (o.input.empty())
+        o.input = *input;
+      else
+        args.Error("one input file only (got '" + o.input + "' and '" + *input + "')");
+    } else {
+      args.RejectNext();
+    }
+  }
+  if (args.failed()) return kExitUsage;
+  if (o.input.empty()) args.Error("no input file");
+  if (o.output.empty()) args.Error("no output file (-o OUT)");
+  if (args.failed()) return kExitUsage;
+  if (auto file_format = FileFormatFromPath(o.output)) {
+    o.file_format = *file_format;
+  } else {
+    args.Error("can't tell a file format from the name '" + o.output +
+               "' (use .bmp, .dib, .dds, .hdr, .jpg, .jpeg, .pfm or .png)");
+    return kExitUsage;
+  }
+
+  Device device;
+  if (const HRESULT hr = device.Create(); FAILED(hr)) {
+    std::fprintf(stderr, "uttex convert: no device (%s)\n", ResultName(hr).c_str());
+    return kExitFailed;
+  }
+  UtImageInfo info = {};
+  info.ImageFileFormat = UT_IFF_FORCE_DWORD;
+  Ref<IDirect3DBaseTexture9> texture;
+  HRESULT hr = LoadTexture(device.get(), o, &info, texture.out());
+  if (FAILED(hr)) {
+    if (info.ImageFileFormat == UT_IFF_FORCE_DWORD)
+      std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
+    else
+      std::fprintf(stderr, "uttex convert: can't make a %s %s texture from '%s' (%s)\n",
+                   o.format == D3DFMT_UNKNOWN ? PixelFormatName(info.Format).c_str()
+                                              : PixelFormatName(o.format).c_str(),
+                   ResourceTypeName(info.ResourceType), o.input.c_str(),
+                   ResultName(hr).c_str());
+    return kExitFailed;
+  }
+  // The library may settle on another format or size than asked; a tool must not pass that
+  // off as what was asked for.
+  D3DFORMAT made_format = D3DFMT_UNKNOWN;
+  UINT width = 0, height = 0;
+  TopLevel(texture.get(), &made_format, &width, &height);
+  if (o.format != D3DFMT_UNKNOWN && made_format != o.format) {
+    std::fprintf(stderr, "uttex convert: '%s': no %s texture can be made (the nearest is %s)\n",
+                 o.input.c_str(), PixelFormatName(o.format).c_str(),
+                 PixelFormatName(made_format).c_str());
+    return kExitFailed;
+  }
+  if (width != info.Width || height != info.Height) {
+    std::fprintf(stderr, "uttex convert: '%s': %u x %u can't be kept (the texture is %u x %u)\n",
+                 o.input.c_str(), info.Width, info.Height, width, height);
+    return kExitFailed;
+  }
+  hr = UtSaveTextureToFileA(o.output.c_str(), o.file_format, texture.get(), nullptr);
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "uttex convert: can't write '%s' as %s (%s)\n", o.output.c_str(),
+                 FileFormatName(o.file_format), ResultName(hr).c_str());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace uttex

@@ -1,0 +1,133 @@
+// uttex info FILE... [--json]: what the library reports about each file.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "image_file.h"
+#include "names.h"
+
+namespace uttex {
+namespace {
+
+struct Row {
+  std::string file;
+  bool ok = false;
+  UtImageInfo info = {};
+  std::string error;
+};
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+void PrintJson(const std::vector<Row>& rows) {
+  std::printf("[");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    std::printf("%s\n  {\"file\": %s, ", i ? "," : "", JsonString(row.file).c_str());
+    if (!row.ok) {
+      std::printf("\"error\": %s}", JsonString(row.error).c_str());
+      continue;
+    }
+    const UtImageInfo& info = row.info;
+    std::printf(
+        "\"fileFormat\": \"%s\", \"type\": \"%s\", \"width\": %u, \"height\": %u, "
+        "\"depth\": %u, \"levels\": %u, \"format\": \"%s\"}",
+        FileFormatName(info.ImageFileFormat), ResourceTypeName(info.ResourceType), info.Width,
+        info.Height, info.Depth, info.MipLevels, PixelFormatName(info.Format).c_str());
+  }
+  std::printf("%s]\n", rows.empty() ? "" : "\n");
+}
+
+void PrintTable(const std::vector<Row>& rows) {
+  const std::vector<std::string> headings = {"FILE",   "FILE FORMAT", "TYPE",   "WIDTH",
+                                             "HEIGHT", "DEPTH",       "LEVELS", "FORMAT"};
+  std::vector<std::vector<std::string>> cells;
+  for (const Row& row : rows) {
+    if (!row.ok) continue;
+    const UtImageInfo& info = row.info;
+    cells.push_back({row.file, FileFormatName(info.ImageFileFormat),
+                     ResourceTypeName(info.ResourceType), std::to_string(info.Width),
+                     std::to_string(info.Height), std::to_string(info.Depth),
+                     std::to_string(info.MipLevels), PixelFormatName(info.Format)});
+  }
+  if (cells.empty()) return;
+  std::vector<size_t> widths;
+  for (const std::string& heading : headings) widths.push_back(heading.size());
+  for (const auto& line : cells)
+    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+  // Text columns align left, the numbers (columns 3 to 6) right.
+  auto print = [&](const std::vector<std::string>& line) {
+    std::string text;
+    for (size_t c = 0; c < line.size(); ++c) {
+      const std::string pad(widths[c] - line[c].size(), ' ');
+      const bool number = c >= 3 && c <= 6;
+      if (c) text += "  ";
+      text += number ? pad + line[c] : (c + 1 == line.size() ? line[c] : line[c] + pad);
+    }
+    std::printf("%s\n", text.c_str());
+  };
+  print(headings);
+  for (const auto& line : cells) print(line);
+}
+
+}  // namespace
+
+int RunInfo(int argc, char** argv) {
+  CommandLine args("info", argc, argv);
+  bool json = false;
+  std::vector<std::string> files;
+  while (!args.Done()) {
+    if (args.Flag("--json")) {
+      json = true;
+    } else if (auto file = args.Positional()) {
+      files.push_back(*file);
+    } else {
+      args.RejectNext();
+    }
+  }
+  if (!args.failed() && files.empty()) args.Error("no input files");
+  if (args.failed()) return kExitUsage;
+
+  Device device;
+  if (const HRESULT hr = device.Create(); FAILED(hr)) {
+    std::fprintf(stderr, "uttex info: no device (%s)\n", ResultName(hr).c_str());
+    return kExitFailed;
+  }
+  std::vector<Row> rows;
+  bool failed = false;
+  for (const std::string& file : files) {
+    Row row;
+    row.file = file;
+    const HRESULT hr = ReadImageInfo(device.get(), file, &row.info);
+    row.ok = SUCCEEDED(hr);
+    if (!row.ok) {
+      row.error = ReadFailure(file, hr);
+      std::fprintf(stderr, "uttex info: %s\n", row.error.c_str());
+      failed = true;
+    }
+    rows.push_back(row);
+  }
+  if (json)
+    PrintJson(rows);
+  else
+    PrintTable(rows);
+  return failed ? kExitFailed : kExitOk;
+}
+
+}  // namespace uttex

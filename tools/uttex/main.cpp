@@ -1,0 +1,66 @@
+// uttex: reads, converts and compares texture files with the library.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "names.h"
+
+namespace uttex {
+
+const char* const kUsage =
+    "usage: uttex COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  uttex info [--json] FILE...\n"
+    "      For each file: its file format, texture type (texture, cube or volume), width,\n"
+    "      height, depth, mip levels and pixel format, as a table or, with --json, as a JSON\n"
+    "      array (a file that can't be read gets an \"error\" member).\n"
+    "  uttex convert IN -o OUT [--format NAME] [--mips N] [--filter NAME] [--mip-filter NAME]\n"
+    "      Reads IN into a texture of the kind it holds (2D, cube or volume), at its own size,\n"
+    "      and saves it as OUT, in the file format OUT's extension names: .bmp, .dib, .dds,\n"
+    "      .hdr, .jpg, .jpeg, .pfm or .png. DDS keeps every level and face; the other formats\n"
+    "      store the top level (of the positive-x face of a cube).\n"
+    "      -o OUT, --output OUT  the output file; it is replaced only once fully written\n"
+    "      --format NAME      the pixel format (default: the input's); NAME is one of\n"
+    "                         %s\n"
+    "                         (BC1 = DXT1, BC2 = DXT3, BC3 = DXT5; case does not matter)\n"
+    "      --mips N           mip levels to make, counting the top level; 0 (the default)\n"
+    "                         makes the full chain down to 1 x 1\n"
+    "      --filter NAME      how the image is resampled: none, point, linear, triangle or\n"
+    "                         box (default: triangle with dithering)\n"
+    "      --mip-filter NAME  how each mip level is made from the one above, the same names\n"
+    "                         (default: box)\n"
+    "  uttex compare A B\n"
+    "      Per channel, how far B's top level is from A's: values are read as floats with\n"
+    "      1.0 for full intensity (an image without alpha has alpha 1.0), over the N texels:\n"
+    "        RMSE = sqrt(sum((a - b)^2) / N)      PSNR = 10 * log10(1 / RMSE^2) dB\n"
+    "      for R, G, B, A and all four together (RGBA); identical channels have PSNR inf.\n"
+    "  uttex --help, uttex -h, uttex COMMAND --help\n"
+    "      This text.\n"
+    "\n"
+    "Options take their value as --name VALUE or --name=VALUE; \"--\" ends the options.\n"
+    "Exit codes: 0 done; 1 a file could not be read, converted or written (the message names\n"
+    "the library's error); 2 the command line is wrong.\n";
+
+}  // namespace uttex
+
+int main(int argc, char** argv) {
+  using namespace uttex;
+  if (argc < 2) {
+    std::fprintf(stderr, "uttex: no command; 'uttex --help' lists them\n");
+    return kExitUsage;
+  }
+  const std::string command = argv[1];
+  const bool known = command == "info" || command == "convert" || command == "compare";
+  if (command == "--help" || command == "-h" || (known && argc == 3 && !std::strcmp(argv[2], "--help"))) {
+    std::printf(kUsage, PixelFormatNameList().c_str());
+    return kExitOk;
+  }
+  if (command == "info") return RunInfo(argc - 2, argv + 2);
+  if (command == "convert") return RunConvert(argc - 2, argv + 2);
+  if (command == "compare") return RunCompare(argc - 2, argv + 2);
+  std::fprintf(stderr, "uttex: unknown command '%s'; 'uttex --help' lists them\n",
+               command.c_str());
+  return kExitUsage;
+}
