@@ -150,8 +150,10 @@ HRESULT DxtCodec::DecodeRow(UINT y, UINT z, UtColor* out) {
     cachedBlockRow = blockRow;
     cachedSlice = z;
   }
-  for (UINT x = region.Left; x < region.Right; ++x) {
-    out[x - region.Left] = decodeBuffer[BufferIndex(x, y)];
+  // `width` and not the region: a filter may narrow the row it reads (an odd last column that
+  // a halving drops), and the caller's row holds only that many colours.
+  for (UINT i = 0; i < width; ++i) {
+    out[i] = decodeBuffer[BufferIndex(region.Left + i, y)];
   }
   if (colorKey != 0) {
     for (UINT i = 0; i < width; ++i) {

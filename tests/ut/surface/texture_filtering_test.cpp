@@ -3,6 +3,8 @@
 // level reference on success and on failure.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/ut/surface/surface_test_support.h"
 #include "ut_surface.h"
 
@@ -231,3 +233,31 @@ TEST_F(TextureFiltering, LevelsMadeBeforeAFailureKeepTheirContents) {
 }
 
 }  // namespace
+
+// Halving a DXT level of odd width drops its last column; the decoded row must hold no more
+// colours than that (5 x 3 -> 2 x 1 here), and every level of a solid image stays that colour.
+TEST_F(TextureFiltering, BoxHalvingOfAnOddWidthDxtLevelReadsOnlyTheColumnsItUses) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(20, 12, 0, 0, D3DFMT_DXT1, D3DPOOL_SCRATCH);
+  ASSERT_EQ(texture->GetLevelCount(), 5u);
+  // Five by three blocks of opaque red: both endpoints 0xF800, every index 0.
+  std::vector<uint8_t> blocks;
+  for (int i = 0; i < 15; ++i) blocks.insert(blocks.end(), {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0});
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int row = 0; row < 3; ++row)
+    std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, &blocks[row * 40], 40);
+  texture->UnlockRect(0);
+
+  ASSERT_EQ(UtFilterTexture(texture.Get(), nullptr, 0, UT_FILTER_BOX), S_OK);
+  for (UINT level = 1; level < 5; ++level) {
+    const D3DSURFACE_DESC d = Desc(texture.Get(), level);
+    ComPtr<IDirect3DSurface9> pixels;
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(d.Width, d.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                   pixels.GetAddressOf(), nullptr), D3D_OK);
+    ASSERT_EQ(UtLoadSurfaceFromSurface(pixels.Get(), nullptr, nullptr, Level(texture.Get(), level).Get(),
+                                       nullptr, nullptr, UT_FILTER_NONE, 0), S_OK);
+    std::vector<uint8_t> red;
+    for (UINT i = 0; i < d.Width * d.Height; ++i) red.insert(red.end(), {0x00, 0x00, 0xFF, 0xFF});
+    EXPECT_EQ(ReadSurface(pixels.Get(), 4), red) << "level " << level;
+  }
+}
