@@ -39,7 +39,8 @@ const char* const kUsage =
     "  uttex --help, uttex -h, uttex COMMAND --help\n"
     "      This text.\n"
     "\n"
-    "Options take their value as --name VALUE or --name=VALUE; \"--\" ends the options.\n"
+    "An option's value is the next argument or follows '=' (--mips 3, --mips=3); \"--\" ends\n"
+    "the options.\n"
     "Exit codes: 0 done; 1 a file could not be read, converted or written (the message names\n"
     "the library's error); 2 the command line is wrong.\n";
 

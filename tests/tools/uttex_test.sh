@@ -1,0 +1,198 @@
+#!/bin/bash
+# uttex_test.sh UTTEX WORK_DIR: every command and option of uttex, its messages and exit codes.
+set -uo pipefail
+uttex=$1 work=$2
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+im=convert-im6.q16
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# run RC OUT ERR ARGS...: runs uttex ARGS and checks its exit code, and that stdout and stderr
+# match the extended regular expressions OUT and ERR; EMPTY asks for no output at all.
+run() {
+  local rc=$1 out=$2 err=$3
+  shift 3
+  "$uttex" "$@" >stdout 2>stderr
+  local got=$?
+  [ "$got" = "$rc" ] || fail "uttex $*: exit code $got, expected $rc ($(cat stderr))"
+  for stream in out err; do
+    local pattern=${!stream} file=std$stream
+    if [ "$pattern" = EMPTY ]; then
+      [ ! -s "$file" ] || fail "uttex $*: unexpected $file: $(cat "$file")"
+    elif ! grep -Eq -- "$pattern" "$file"; then
+      fail "uttex $*: $file does not match '$pattern': $(cat "$file")"
+    fi
+  done
+}
+
+u32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+
+# Fixtures: 8 bits per channel throughout.
+$im -size 40x24 -depth 8 gradient:red-blue PNG24:grad.png
+$im -size 8x8 -depth 8 'xc:rgba(0,255,0,0.25)' PNG32:alpha.png
+$im -size 30x18 -depth 8 gradient:white-black PNG24:odd.png
+$im -size 2x2 xc:black -fill white -draw 'point 0,0' -draw 'point 1,1' BMP3:check.bmp
+$im -size 4x4 xc:black PNG24:black.png
+$im -size 4x4 'xc:rgb(51,0,0)' PNG24:red20.png
+$im -size 4x4 'xc:rgba(51,0,0,0.5)' PNG32:red20half.png
+echo "not an image" >bad.png
+
+# The command line.
+run 2 EMPTY "no command; 'uttex --help' lists them"
+run 2 EMPTY "unknown command 'frob'" frob
+run 2 EMPTY "info: unknown option '--bogus'" info --bogus grad.png
+run 2 EMPTY "info: no input files" info
+run 2 EMPTY "convert: unknown option '-x'" convert grad.png -o x.dds -x
+run 2 EMPTY "convert: no output file" convert grad.png
+run 2 EMPTY "convert: no input file" convert -o x.dds
+run 2 EMPTY "convert: -o needs a value" convert grad.png -o
+run 2 EMPTY "one input file only \(got 'grad.png' and 'odd.png'\)" convert grad.png odd.png -o x.dds
+run 2 EMPTY "can't tell a file format from the name 'x.xyz'" convert grad.png -o x.xyz
+run 2 EMPTY "can't tell a file format from the name 'dir.dds/x'" convert grad.png -o dir.dds/x
+run 2 EMPTY "bad value 'P9' for --format" convert grad.png -o x.dds --format P9
+run 2 EMPTY "bad value '-1' for --mips \(expected a count from 0 to 32\)" convert grad.png -o x.dds --mips -1
+run 2 EMPTY "bad value '33' for --mips" convert grad.png -o x.dds --mips 33
+run 2 EMPTY "bad value '2x' for --mips" convert grad.png -o x.dds --mips=2x
+run 2 EMPTY "bad value 'cubic' for --filter \(expected none, point, linear, triangle or box\)" \
+  convert grad.png -o x.dds --filter cubic
+run 2 EMPTY "bad value 'Box' for --mip-filter" convert grad.png -o x.dds --mip-filter Box
+run 2 EMPTY "compare: two files to compare are needed" compare grad.png
+run 2 EMPTY "compare: two files only \(got a third, 'odd.png'\)" compare grad.png grad.png odd.png
+run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
+[ ! -e x.dds ] || fail "a wrong command line wrote x.dds"
+
+# --help lists exactly the options the commands accept, and says what --mips 0 means.
+run 0 "makes the full chain down to 1 x 1" EMPTY --help
+help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z-]*' stdout | sed 's/^[ ,(]//' | LC_ALL=C sort -u | tr '\n' ' ')
+[ "$help_options" = "--filter --format --help --json --mip-filter --mips --output -h -o " ] ||
+  fail "--help lists the options: $help_options"
+grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
+grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
+grep -q 'A8R8G8B8, .*A16B16G16R16F.*BC1, BC2, BC3' stdout || fail "--help lists no format names"
+cp stdout help.txt
+run 0 "^usage: uttex COMMAND" EMPTY -h
+cmp -s stdout help.txt || fail "-h differs from --help"
+run 0 "^usage: uttex COMMAND" EMPTY convert --help
+
+# info: an aligned table, or JSON; a file it can't read is named on stderr and the others listed.
+run 0 "^FILE +FILE FORMAT +TYPE" EMPTY info grad.png alpha.png check.bmp
+cat >expected <<'TABLE'
+FILE       FILE FORMAT  TYPE     WIDTH  HEIGHT  DEPTH  LEVELS  FORMAT
+grad.png   PNG          texture     40      24      1       1  X8R8G8B8
+alpha.png  PNG          texture      8       8      1       1  A8R8G8B8
+check.bmp  BMP          texture      2       2      1       1  R8G8B8
+TABLE
+"$uttex" info grad.png alpha.png check.bmp >stdout
+diff -u expected stdout || fail "info table"
+run 1 "^grad.png " "^uttex info: cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)$" \
+  info bad.png grad.png
+run 1 EMPTY "cannot read 'missing.png' as an image \(UTERR_INVALIDDATA\)" info missing.png
+run 1 '"error": "cannot read' "bad.png" info --json grad.png bad.png
+python3 - <<'PY' || fail "info --json"
+import json
+rows = json.load(open("stdout"))
+assert rows[0] == {"file": "grad.png", "fileFormat": "PNG", "type": "texture", "width": 40,
+                   "height": 24, "depth": 1, "levels": 1, "format": "X8R8G8B8"}, rows[0]
+assert rows[1] == {"file": "bad.png",
+                   "error": "cannot read 'bad.png' as an image (UTERR_INVALIDDATA)"}, rows[1]
+PY
+cp grad.png 'we"ird.png'
+run 0 '"file": "we\\"ird.png"' EMPTY info --json 'we"ird.png'
+
+# convert: format names of both families, mip counts (0 = the full chain), the file format from
+# the extension.
+while read -r name levels format file_format out; do
+  [ -n "$name" ] || continue
+  run 0 EMPTY EMPTY convert grad.png -o "$out" --format "$name" --mips "$levels"
+  run 0 "^$out +$file_format +texture +40 +24 +1 +[0-9]+ +$format\$" EMPTY info "$out"
+done <<'CASES'
+BC1            0  DXT1           DDS  bc1.dds
+dxt1           3  DXT1           DDS  dxt1.dds
+bc2            1  DXT3           DDS  bc2.dds
+BC3            0  DXT5           DDS  bc3.dds
+D3DFMT_R5G6B5  2  R5G6B5         DDS  r5g6b5.dds
+a16b16g16r16f  0  A16B16G16R16F  DDS  half.dds
+A8R8G8B8       1  A8R8G8B8       BMP  out.bmp
+X8R8G8B8       1  X8R8G8B8       PNG  out.PNG
+X8R8G8B8       1  X8R8G8B8       JPG  out.jpeg
+CASES
+# 40 x 24 down to 1 x 1 is six levels; --mips counts the top one.
+[ "$(u32 bc1.dds 28)" = 6 ] || fail "--mips 0: $(u32 bc1.dds 28) levels, expected 6"
+[ "$(u32 dxt1.dds 28)" = 3 ] || fail "--mips 3: $(u32 dxt1.dds 28) levels"
+[ "$(u32 bc2.dds 28)" -le 1 ] || fail "--mips 1: $(u32 bc2.dds 28) levels"
+run 0 EMPTY EMPTY convert grad.png -o default.dds
+run 0 "^default.dds +DDS +texture +40 +24 +1 +6 +X8R8G8B8$" EMPTY info default.dds
+run 0 EMPTY EMPTY convert --mips=2 --output=opts.dds -- grad.png
+run 0 "^opts.dds .* 2 +X8R8G8B8$" EMPTY info opts.dds
+
+# What uttex stores reads back unchanged where the format holds the pixels exactly.
+for out in default.dds out.bmp out.PNG; do
+  run 0 "^RGBA +0\.000000 +inf$" EMPTY compare grad.png "$out"
+done
+run 0 "^A +0\.000000 +inf$" EMPTY compare alpha.png alpha.png
+
+# The filters: --filter none and point copy at the same size; the default dithers on its way
+# to fewer bits.
+run 0 EMPTY EMPTY convert odd.png -o point.dds --format R5G6B5 --filter point --mips 1
+run 0 EMPTY EMPTY convert odd.png -o none.dds --format R5G6B5 --filter none --mips 1
+run 0 EMPTY EMPTY convert odd.png -o dither.dds --format R5G6B5 --mips 1
+cmp -s point.dds none.dds || fail "--filter point and none differ on a copy"
+cmp -s point.dds dither.dds && fail "--filter point dithers like the default"
+# --mip-filter: the 1 x 1 level of a 2 x 2 checkerboard is grey with box, black or white with
+# point (A8R8G8B8: level 1 is the 4 bytes after the 16 of level 0).
+level1() { od -An -tu1 -j 144 -N3 "$1" | tr -s ' '; }
+run 0 EMPTY EMPTY convert check.bmp -o box.dds --format A8R8G8B8 --mip-filter box
+run 0 EMPTY EMPTY convert check.bmp -o pt.dds --format A8R8G8B8 --mip-filter=point
+[ "$(level1 box.dds)" = " 128 128 128" ] || [ "$(level1 box.dds)" = " 127 127 127" ] ||
+  fail "--mip-filter box: level 1 is$(level1 box.dds)"
+case "$(level1 pt.dds)" in " 0 0 0" | " 255 255 255") ;; *) fail "--mip-filter point: level 1 is$(level1 pt.dds)" ;; esac
+
+# Failures: the library's reason, exit code 1, and nothing under the output name (an old file
+# stays as it was).
+cp grad.png keep.dds
+run 1 EMPTY "cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)" convert bad.png -o keep.dds
+run 1 EMPTY "'grad.png': no P8 texture can be made \(the nearest is [A-Z0-9]+\)" \
+  convert grad.png -o keep.dds --format P8
+run 1 EMPTY "'odd.png': 30 x 18 can't be kept \(the texture is 32 x 20\)" \
+  convert odd.png -o keep.dds --format BC3
+cmp -s grad.png keep.dds || fail "a failed conversion changed the output file"
+run 1 EMPTY "cannot read 'missing.png'" convert missing.png -o new.dds
+run 1 EMPTY "can't write 'no/such/dir.dds' as DDS \([A-Z_0-9x]+\)" convert grad.png -o no/such/dir.dds
+[ ! -e new.dds ] || fail "a failed conversion wrote new.dds"
+[ -z "$(ls -A | grep -v -E '\.(png|dds|bmp|PNG|jpeg|txt)$|^(stdout|stderr|expected)$')" ] ||
+  fail "files left behind: $(ls -A)"
+
+# compare: per channel, alpha included; the sizes must match.
+run 0 "^R +0\.200000 +13\.98$" EMPTY compare black.png red20.png
+cat >expected <<'TABLE'
+channel      RMSE  PSNR (dB)
+R        0.200000      13.98
+G        0.000000        inf
+B        0.000000        inf
+A        0.000000        inf
+RGBA     0.100000      20.00
+TABLE
+"$uttex" compare black.png red20.png >stdout
+diff -u expected stdout || fail "compare table"
+run 0 "^A +0\.501961 +5\.99$" EMPTY compare red20.png red20half.png
+run 1 EMPTY "the sizes differ: 'grad.png' is 40 x 24, 'odd.png' is 30 x 18" compare grad.png odd.png
+run 1 EMPTY "cannot read 'bad.png' as an image" compare grad.png bad.png
+# DXT1 keeps a two-colour gradient close: worse than a copy, far better than nothing.
+"$uttex" compare grad.png bc1.dds >stdout
+psnr=$(awk '$1 == "RGBA" { print $3 }' stdout)
+awk -v p="$psnr" 'BEGIN { exit !(p > 30 && p < 200) }' || fail "DXT1 PSNR $psnr"
+
+# ImageMagick reads the DDS files uttex writes with the pixels uttex decodes (its DXT decoder
+# rounds the interpolated colours its own way: within 2 of 255).
+for dds in default.dds bc1.dds bc3.dds; do
+  "$uttex" convert "$dds" -o "decoded-$dds.png" || fail "decoding $dds"
+  differing=$(compare-im6.q16 -metric AE -fuzz 0.8% "decoded-$dds.png" "$dds" null: 2>&1)
+  [ "$differing" = 0 ] || fail "ImageMagick reads $dds with $differing other pixels"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures" >&2
+  exit 1
+fi
+echo "uttex: all commands behave"
