@@ -148,6 +148,37 @@ run 0 EMPTY EMPTY convert check.bmp -o pt.dds --format A8R8G8B8 --mip-filter=poi
   fail "--mip-filter box: level 1 is$(level1 box.dds)"
 case "$(level1 pt.dds)" in " 0 0 0" | " 255 255 255") ;; *) fail "--mip-filter point: level 1 is$(level1 pt.dds)" ;; esac
 
+# Cube maps and volumes stay what they are: a 4 x 4 cube of six solid faces (+X red, -X green,
+# +Y blue, -Y white, +Z black, -Z grey) and a 4 x 4 x 2 volume (a red slice, a green one).
+python3 - <<'PY'
+import struct
+def dds(name, w, h, depth, caps2, colors):
+    flags = 0x1007 | (0x800000 if depth > 1 else 0)
+    header = struct.pack("<4s7I", b"DDS ", 124, flags, h, w, 0, depth if depth > 1 else 0, 1)
+    header += bytes(44) + struct.pack("<8I", 32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    header += struct.pack("<5I", 0x1008, caps2, 0, 0, 0)
+    open(name, "wb").write(header + b"".join(bytes(c) * (w * h) for c in colors))
+bgra = [(0, 0, 255, 255), (0, 255, 0, 255), (255, 0, 0, 255), (255, 255, 255, 255),
+        (0, 0, 0, 255), (128, 128, 128, 255)]
+dds("cube.dds", 4, 4, 1, 0xFE00, bgra)
+dds("volume.dds", 4, 4, 2, 0x200000, bgra[:2])
+PY
+run 0 "^cube.dds +DDS +cube +4 +4 +1 +1 +A8R8G8B8$" EMPTY info cube.dds
+run 0 "^volume.dds +DDS +volume +4 +4 +2 +1 +A8R8G8B8$" EMPTY info volume.dds
+run 0 EMPTY EMPTY convert cube.dds -o cube-bc1.dds --format BC1
+run 0 "^cube-bc1.dds +DDS +cube +4 +4 +1 +3 +DXT1$" EMPTY info cube-bc1.dds
+[ "$(u32 cube-bc1.dds 112)" = $((0xFE00)) ] || fail "the DXT1 cube lost faces: caps2 $(u32 cube-bc1.dds 112)"
+# Six faces of three levels of DXT1 blocks (one each for 4 x 4, 2 x 2 and 1 x 1).
+[ "$(stat -c %s cube-bc1.dds)" = $((128 + 6 * 3 * 8)) ] || fail "cube-bc1.dds: $(stat -c %s cube-bc1.dds) bytes"
+run 0 EMPTY EMPTY convert volume.dds -o volume-mips.dds --mips 0
+run 0 "^volume-mips.dds +DDS +volume +4 +4 +2 +3 +A8R8G8B8$" EMPTY info volume-mips.dds
+# Other file formats store the positive-x face and the first slice.
+for input in cube.dds volume.dds; do
+  run 0 EMPTY EMPTY convert "$input" -o "$input.png"
+  [ "$(convert-im6.q16 "$input.png" -format '%[pixel:p{1,1}]' info:)" = "srgb(255,0,0)" ] ||
+    fail "$input.png is not the red face or slice"
+done
+
 # Failures: the library's reason, exit code 1, and nothing under the output name (an old file
 # stays as it was).
 cp grad.png keep.dds
