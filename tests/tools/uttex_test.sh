@@ -44,10 +44,13 @@ run 2 EMPTY "unknown command 'frob'" frob
 run 2 EMPTY "info: unknown option '--bogus'" info --bogus grad.png
 run 2 EMPTY "info: no input files" info
 run 2 EMPTY "convert: unknown option '-x'" convert grad.png -o x.dds -x
-run 2 EMPTY "convert: no output file" convert grad.png
+run 2 EMPTY "convert: no output \(-o OUT, or --out-dir DIR\)" convert grad.png
 run 2 EMPTY "convert: no input file" convert -o x.dds
 run 2 EMPTY "convert: -o needs a value" convert grad.png -o
-run 2 EMPTY "one input file only \(got 'grad.png' and 'odd.png'\)" convert grad.png odd.png -o x.dds
+run 2 EMPTY "-o names one output; several inputs need --out-dir DIR" convert grad.png odd.png -o x.dds
+run 2 EMPTY "-o and --out-dir can't be used together" convert grad.png -o x.dds --out-dir .
+run 2 EMPTY "bad value 'tga' for --file-format \(expected bmp, dib, dds, hdr, jpg, jpeg, pfm or png\)" \
+  convert grad.png --out-dir . --file-format tga
 run 2 EMPTY "can't tell a file format from the name 'x.xyz'" convert grad.png -o x.xyz
 run 2 EMPTY "can't tell a file format from the name 'dir.dds/x'" convert grad.png -o dir.dds/x
 run 2 EMPTY "bad value 'P9' for --format" convert grad.png -o x.dds --format P9
@@ -65,7 +68,7 @@ run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
 # --help lists exactly the options the commands accept, and says what --mips 0 means.
 run 0 "makes the full chain down to 1 x 1" EMPTY --help
 help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z-]*' stdout | sed 's/^[ ,(]//' | LC_ALL=C sort -u | tr '\n' ' ')
-[ "$help_options" = "--filter --format --help --json --mip-filter --mips --output -h -o " ] ||
+[ "$help_options" = "--file-format --filter --format --help --json --mip-filter --mips --out-dir --output -h -o " ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
 grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
@@ -148,6 +151,25 @@ run 0 EMPTY EMPTY convert check.bmp -o pt.dds --format A8R8G8B8 --mip-filter=poi
   fail "--mip-filter box: level 1 is$(level1 box.dds)"
 case "$(level1 pt.dds)" in " 0 0 0" | " 255 255 255") ;; *) fail "--mip-filter point: level 1 is$(level1 pt.dds)" ;; esac
 
+# Batches: every input into --out-dir, past a file that fails, with a summary.
+mkdir batch batchpng sub
+run 1 EMPTY "cannot read 'bad.png' as an image" convert grad.png bad.png alpha.png --out-dir batch --format A8R8G8B8
+grep -q "^uttex convert: 2 of 3 files converted, 1 failed$" stderr || fail "batch summary: $(cat stderr)"
+[ "$(ls batch | tr '\n' ' ')" = "alpha.dds grad.dds " ] || fail "batch wrote: $(ls batch)"
+run 0 "^batch/alpha.dds +DDS +texture +8 +8 +1 +4 +A8R8G8B8$" EMPTY info batch/alpha.dds
+run 0 EMPTY "^uttex convert: 2 of 2 files converted, 0 failed$" \
+  convert --out-dir batchpng/ --file-format png grad.png sub/../alpha.png
+# (the library's PNG writer stores colour without alpha: the colour channels are compared)
+"$uttex" compare alpha.png batchpng/alpha.png >stdout
+[ "$(grep -cE '^[RGB] +0\.000000 +inf$' stdout)" = 3 ] || fail "batch PNG colours: $(cat stdout)"
+run 0 "^batchpng/grad.png +PNG " EMPTY info batchpng/grad.png
+cp grad.png sub/grad.png
+run 2 EMPTY "'grad.png' and 'sub/grad.png' would both be written to 'batch/grad.dds'" \
+  convert grad.png sub/grad.png --out-dir batch
+run 1 EMPTY "can't write 'nodir/grad.dds' as DDS" convert grad.png --out-dir nodir
+run 0 EMPTY EMPTY convert grad.png -o named.out --file-format png
+run 0 "^named.out +PNG " EMPTY info named.out
+
 # Cube maps and volumes stay what they are: a 4 x 4 cube of six solid faces (+X red, -X green,
 # +Y blue, -Y white, +Z black, -Z grey) and a 4 x 4 x 2 volume (a red slice, a green one).
 python3 - <<'PY'
@@ -191,7 +213,7 @@ cmp -s grad.png keep.dds || fail "a failed conversion changed the output file"
 run 1 EMPTY "cannot read 'missing.png'" convert missing.png -o new.dds
 run 1 EMPTY "can't write 'no/such/dir.dds' as DDS \([A-Z_0-9x]+\)" convert grad.png -o no/such/dir.dds
 [ ! -e new.dds ] || fail "a failed conversion wrote new.dds"
-[ -z "$(ls -A | grep -v -E '\.(png|dds|bmp|PNG|jpeg|txt)$|^(stdout|stderr|expected)$')" ] ||
+[ -z "$(ls -A | grep -v -E '\.(png|dds|bmp|PNG|jpeg|txt|out)$|^(stdout|stderr|expected|batch|batchpng|sub)$')" ] ||
   fail "files left behind: $(ls -A)"
 
 # compare: per channel, alpha included; the sizes must match.

@@ -1,9 +1,10 @@
-// uttex convert IN -o OUT [--format NAME] [--mips N] [--filter NAME] [--mip-filter NAME]:
-// reads an image file into a texture of the kind it holds (2D, cube or volume) and saves it in
-// the file format that OUT's extension names.
+// uttex convert IN -o OUT | IN... --out-dir DIR [options]: reads image files into textures of
+// the kind they hold (2D, cube or volume) and saves them in the file format that the output's
+// extension (or --file-format) names.
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "image_file.h"
@@ -14,7 +15,6 @@ namespace {
 
 struct ConvertOptions {
   std::string input;
-  std::string output;
   UtImageFileFormat file_format = UT_IFF_DDS;
   D3DFORMAT format = D3DFMT_UNKNOWN;  // the file's
   UINT mips = 0;                      // the full chain
@@ -93,15 +93,75 @@ void TopLevel(IDirect3DBaseTexture9* texture, D3DFORMAT* format, UINT* width, UI
   }
 }
 
+// Converts one file; says why on stderr when it can't.
+bool ConvertOne(IDirect3DDevice9* device, const ConvertOptions& o, const std::string& output) {
+  UtImageInfo info = {};
+  info.ImageFileFormat = UT_IFF_FORCE_DWORD;
+  Ref<IDirect3DBaseTexture9> texture;
+  HRESULT hr = LoadTexture(device, o, &info, texture.out());
+  if (FAILED(hr)) {
+    if (info.ImageFileFormat == UT_IFF_FORCE_DWORD)
+      std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
+    else
+      std::fprintf(stderr, "uttex convert: can't make a %s %s texture from '%s' (%s)\n",
+                   o.format == D3DFMT_UNKNOWN ? PixelFormatName(info.Format).c_str()
+                                              : PixelFormatName(o.format).c_str(),
+                   ResourceTypeName(info.ResourceType), o.input.c_str(),
+                   ResultName(hr).c_str());
+    return false;
+  }
+  // The library may settle on another format or size than asked; a tool must not pass that
+  // off as what was asked for.
+  D3DFORMAT made_format = D3DFMT_UNKNOWN;
+  UINT width = 0, height = 0;
+  TopLevel(texture.get(), &made_format, &width, &height);
+  if (o.format != D3DFMT_UNKNOWN && made_format != o.format) {
+    std::fprintf(stderr, "uttex convert: '%s': no %s texture can be made (the nearest is %s)\n",
+                 o.input.c_str(), PixelFormatName(o.format).c_str(),
+                 PixelFormatName(made_format).c_str());
+    return false;
+  }
+  if (width != info.Width || height != info.Height) {
+    std::fprintf(stderr, "uttex convert: '%s': %u x %u can't be kept (the texture is %u x %u)\n",
+                 o.input.c_str(), info.Width, info.Height, width, height);
+    return false;
+  }
+  hr = UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(), nullptr);
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "uttex convert: can't write '%s' as %s (%s)\n", output.c_str(),
+                 FileFormatName(o.file_format), ResultName(hr).c_str());
+    return false;
+  }
+  return true;
+}
+
+// DIR/NAME.EXT for the input DIR/.../NAME.OLD.
+std::string OutputInDirectory(const std::string& dir, const std::string& input,
+                              const std::string& extension) {
+  std::string name = input.substr(input.find_last_of('/') + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name + extension;
+}
+
 }  // namespace
 
 int RunConvert(int argc, char** argv) {
   CommandLine args("convert", argc, argv);
   ConvertOptions o;
+  std::vector<std::string> inputs;
+  std::string output, out_dir, file_format;
   std::string value;
   while (!args.Done()) {
     if (args.Option("-o", &value) || args.Option("--output", &value)) {
-      o.output = value;
+      output = value;
+    } else if (args.Option("--out-dir", &value)) {
+      out_dir = value;
+    } else if (args.Option("--file-format", &value)) {
+      if (FileFormatFromPath("." + value))
+        file_format = value;
+      else
+        args.BadValue("--file-format", value, "bmp, dib, dds, hdr, jpg, jpeg, pfm or png");
     } else if (args.Option("--format", &value)) {
       if (auto format = ParsePixelFormat(value))
         o.format = *format;
@@ -120,24 +180,46 @@ int RunConvert(int argc, char** argv) {
       else
         args.BadValue("--mip-filter", value, "none, point, linear, triangle or box");
     } else if (auto input = args.Positional()) {
-      if (o.input.empty())
-        o.input = *input;
-      else
-        args.Error("one input file only (got '" + o.input + "' and '" + *input + "')");
+      inputs.push_back(*input);
     } else {
       args.RejectNext();
     }
   }
   if (args.failed()) return kExitUsage;
-  if (o.input.empty()) args.Error("no input file");
-  if (o.output.empty()) args.Error("no output file (-o OUT)");
+  if (inputs.empty()) args.Error("no input file");
+  if (output.empty() == out_dir.empty())
+    args.Error(output.empty() ? "no output (-o OUT, or --out-dir DIR)"
+                              : "-o and --out-dir can't be used together");
+  else if (!output.empty() && inputs.size() > 1)
+    args.Error("-o names one output; several inputs need --out-dir DIR");
   if (args.failed()) return kExitUsage;
-  if (auto file_format = FileFormatFromPath(o.output)) {
-    o.file_format = *file_format;
-  } else {
-    args.Error("can't tell a file format from the name '" + o.output +
-               "' (use .bmp, .dib, .dds, .hdr, .jpg, .jpeg, .pfm or .png)");
+
+  // The file format: --file-format, else the output's extension, else DDS in a directory.
+  std::string extension = file_format.empty() ? std::string() : "." + file_format;
+  if (!output.empty() && extension.empty()) {
+    const size_t slash = output.find_last_of('/');
+    const size_t dot = output.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+      extension = output.substr(dot);
+  }
+  if (!output.empty() && file_format.empty() && !FileFormatFromPath(output)) {
+    args.Error("can't tell a file format from the name '" + output +
+               "' (use .bmp, .dib, .dds, .hdr, .jpg, .jpeg, .pfm or .png, or --file-format)");
     return kExitUsage;
+  }
+  if (extension.empty()) extension = ".dds";
+  o.file_format = *FileFormatFromPath(extension);
+
+  std::vector<std::string> targets;
+  for (const std::string& input : inputs) {
+    targets.push_back(output.empty() ? OutputInDirectory(out_dir, input, extension) : output);
+    for (size_t i = 0; i + 1 < targets.size(); ++i) {
+      if (targets[i] == targets.back()) {
+        args.Error("'" + inputs[i] + "' and '" + input + "' would both be written to '" +
+                   targets.back() + "'");
+        return kExitUsage;
+      }
+    }
   }
 
   Device device;
@@ -145,44 +227,15 @@ int RunConvert(int argc, char** argv) {
     std::fprintf(stderr, "uttex convert: no device (%s)\n", ResultName(hr).c_str());
     return kExitFailed;
   }
-  UtImageInfo info = {};
-  info.ImageFileFormat = UT_IFF_FORCE_DWORD;
-  Ref<IDirect3DBaseTexture9> texture;
-  HRESULT hr = LoadTexture(device.get(), o, &info, texture.out());
-  if (FAILED(hr)) {
-    if (info.ImageFileFormat == UT_IFF_FORCE_DWORD)
-      std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
-    else
-      std::fprintf(stderr, "uttex convert: can't make a %s %s texture from '%s' (%s)\n",
-                   o.format == D3DFMT_UNKNOWN ? PixelFormatName(info.Format).c_str()
-                                              : PixelFormatName(o.format).c_str(),
-                   ResourceTypeName(info.ResourceType), o.input.c_str(),
-                   ResultName(hr).c_str());
-    return kExitFailed;
+  size_t failed = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    o.input = inputs[i];
+    if (!ConvertOne(device.get(), o, targets[i])) ++failed;
   }
-  // The library may settle on another format or size than asked; a tool must not pass that
-  // off as what was asked for.
-  D3DFORMAT made_format = D3DFMT_UNKNOWN;
-  UINT width = 0, height = 0;
-  TopLevel(texture.get(), &made_format, &width, &height);
-  if (o.format != D3DFMT_UNKNOWN && made_format != o.format) {
-    std::fprintf(stderr, "uttex convert: '%s': no %s texture can be made (the nearest is %s)\n",
-                 o.input.c_str(), PixelFormatName(o.format).c_str(),
-                 PixelFormatName(made_format).c_str());
-    return kExitFailed;
-  }
-  if (width != info.Width || height != info.Height) {
-    std::fprintf(stderr, "uttex convert: '%s': %u x %u can't be kept (the texture is %u x %u)\n",
-                 o.input.c_str(), info.Width, info.Height, width, height);
-    return kExitFailed;
-  }
-  hr = UtSaveTextureToFileA(o.output.c_str(), o.file_format, texture.get(), nullptr);
-  if (FAILED(hr)) {
-    std::fprintf(stderr, "uttex convert: can't write '%s' as %s (%s)\n", o.output.c_str(),
-                 FileFormatName(o.file_format), ResultName(hr).c_str());
-    return kExitFailed;
-  }
-  return kExitOk;
+  if (inputs.size() > 1)
+    std::fprintf(stderr, "uttex convert: %zu of %zu files converted, %zu failed\n",
+                 inputs.size() - failed, inputs.size(), failed);
+  return failed ? kExitFailed : kExitOk;
 }
 
 }  // namespace uttex
