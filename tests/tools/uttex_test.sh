@@ -60,6 +60,16 @@ run 2 EMPTY "bad value '2x' for --mips" convert grad.png -o x.dds --mips=2x
 run 2 EMPTY "bad value 'cubic' for --filter \(expected none, point, linear, triangle or box\)" \
   convert grad.png -o x.dds --filter cubic
 run 2 EMPTY "bad value 'Box' for --mip-filter" convert grad.png -o x.dds --mip-filter Box
+run 2 EMPTY "bad value '16' for --size \(expected WIDTHxHEIGHT, each from 1 to 16384\)" convert grad.png -o x.dds --size 16
+run 2 EMPTY "bad value '0x8' for --size" convert grad.png -o x.dds --size 0x8
+run 2 EMPTY "bad value '16x16385' for --size" convert grad.png -o x.dds --size=16x16385
+run 2 EMPTY "bad value 'FF00FF' for --color-key \(expected AARRGGBB in hex" convert grad.png -o x.dds --color-key FF00FF
+run 2 EMPTY "bad value 'GGFF00FF' for --color-key" convert grad.png -o x.dds --color-key GGFF00FF
+run 2 EMPTY "bad value '32' for --level \(expected a level from 0 to 31, 0 the top\)" convert grad.png -o x.png --level 32
+run 2 EMPTY "bad value 'x' for --face \(expected \+x, -x, \+y, -y, \+z or -z\)" convert grad.png -o x.png --face x
+run 2 EMPTY "--level and --face pick what a file format of one image stores; DDS keeps all" \
+  convert grad.png -o x.dds --level 1
+run 2 EMPTY "unknown option '--dither=1'" convert grad.png -o x.dds --dither=1
 run 2 EMPTY "compare: two files to compare are needed" compare grad.png
 run 2 EMPTY "compare: two files only \(got a third, 'odd.png'\)" compare grad.png grad.png odd.png
 run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
@@ -67,8 +77,8 @@ run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
 
 # --help lists exactly the options the commands accept, and says what --mips 0 means.
 run 0 "makes the full chain down to 1 x 1" EMPTY --help
-help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z-]*' stdout | sed 's/^[ ,(]//' | LC_ALL=C sort -u | tr '\n' ' ')
-[ "$help_options" = "--file-format --filter --format --help --json --mip-filter --mips --out-dir --output -h -o " ] ||
+help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z-]*' stdout | sed 's/^[ ,(]//' | grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
+[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --mip-filter --mips --mirror --out-dir --output --size -h -o " ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
 grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
@@ -201,13 +211,53 @@ for input in cube.dds volume.dds; do
     fail "$input.png is not the red face or slice"
 done
 
+# --level and --face pick what a file format of one image stores.
+run 0 EMPTY EMPTY convert cube.dds -o face-nx.png --face -x
+[ "$(convert-im6.q16 face-nx.png -format '%[pixel:p{1,1}]' info:)" = "srgb(0,255,0)" ] || fail "--face -x"
+run 0 EMPTY EMPTY convert cube.dds -o face-nz1.png --face=-z --level 1
+[ "$(convert-im6.q16 face-nz1.png -format '%wx%h %[pixel:p{1,1}]' info:)" = "2x2 srgb(128,128,128)" ] ||
+  fail "--face -z --level 1"
+run 0 EMPTY EMPTY convert grad.png -o level2.bmp --level 2
+run 0 "^level2.bmp +BMP +texture +10 +6 " EMPTY info level2.bmp
+run 0 EMPTY EMPTY convert volume.dds -o slice1.png --level 1
+run 0 "^slice1.png +PNG +texture +2 +2 " EMPTY info slice1.png
+run 1 EMPTY "'volume.dds': no level 5 \(the texture has 3\)" convert volume.dds -o x.png --level 5
+run 1 EMPTY "'grad.png' is not a cube map: --face does not apply" convert grad.png -o x.png --face +x
+
+# --size resizes; a size the format can't take is an error, not a silent change.
+run 0 EMPTY EMPTY convert grad.png -o size.dds --size 16x8 --format BC1
+run 0 "^size.dds +DDS +texture +16 +8 +1 +5 +DXT1$" EMPTY info size.dds
+run 1 EMPTY "'grad.png': 17 x 8 can't be made \(the texture is 20 x 8\)" convert grad.png -o x.dds --size 17x8 --format BC1
+
+# --color-key: the key colour becomes transparent black, other pixels stay opaque.
+$im -size 4x4 xc:white -fill magenta -draw 'point 0,0' PNG24:keyed.png
+run 0 EMPTY EMPTY convert keyed.png -o keyed.dds --format A8R8G8B8 --color-key FFFF00FF --mips 1
+[ "$(od -An -tu1 -j 128 -N8 keyed.dds | tr -s ' ')" = " 0 0 0 0 255 255 255 255" ] ||
+  fail "--color-key: $(od -An -tu1 -j 128 -N8 keyed.dds)"
+run 0 EMPTY EMPTY convert keyed.png -o unkeyed.dds --format A8R8G8B8 --color-key 0xFF00FF00 --mips 1
+[ "$(od -An -tu1 -j 128 -N4 unkeyed.dds | tr -s ' ')" = " 255 0 255 255" ] || fail "a key of another colour"
+
+# --dither and --diffusion change how fewer bits are reached; --mirror how edges are sampled:
+# a 2 x 1 row, black then white, doubled: wrapping brings white into the first pixel.
+run 0 EMPTY EMPTY convert odd.png -o ordered.dds --format R5G6B5 --filter point --dither --mips 1
+run 0 EMPTY EMPTY convert odd.png -o diffused.dds --format R5G6B5 --filter point --diffusion --mips 1
+cmp -s ordered.dds point.dds && fail "--dither changes nothing"
+cmp -s diffused.dds point.dds && fail "--diffusion changes nothing"
+cmp -s diffused.dds ordered.dds && fail "--diffusion dithers as --dither does"
+$im -size 2x1 xc:black -fill white -draw 'point 1,0' PNG24:row.png
+run 0 EMPTY EMPTY convert row.png -o wrap.dds --format A8R8G8B8 --size 4x1 --filter linear --mips 1
+run 0 EMPTY EMPTY convert row.png -o mirror.dds --format A8R8G8B8 --size 4x1 --filter linear --mirror --mips 1
+first() { od -An -tu1 -j 128 -N1 "$1" | tr -d ' '; }
+[ "$(first mirror.dds)" = 0 ] && [ "$(first wrap.dds)" -gt 0 ] ||
+  fail "--mirror: first pixel $(first mirror.dds), wrapping $(first wrap.dds)"
+
 # Failures: the library's reason, exit code 1, and nothing under the output name (an old file
 # stays as it was).
 cp grad.png keep.dds
 run 1 EMPTY "cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)" convert bad.png -o keep.dds
 run 1 EMPTY "'grad.png': no P8 texture can be made \(the nearest is [A-Z0-9]+\)" \
   convert grad.png -o keep.dds --format P8
-run 1 EMPTY "'odd.png': 30 x 18 can't be kept \(the texture is 32 x 20\)" \
+run 1 EMPTY "'odd.png': 30 x 18 can't be made \(the texture is 32 x 20\)" \
   convert odd.png -o keep.dds --format BC3
 cmp -s grad.png keep.dds || fail "a failed conversion changed the output file"
 run 1 EMPTY "cannot read 'missing.png'" convert missing.png -o new.dds

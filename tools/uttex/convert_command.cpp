@@ -2,6 +2,7 @@
 // the kind they hold (2D, cube or volume) and saves them in the file format that the output's
 // extension (or --file-format) names.
 #include <charconv>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,28 +21,85 @@ struct ConvertOptions {
   UINT mips = 0;                      // the full chain
   DWORD filter = UT_DEFAULT;
   DWORD mip_filter = UT_DEFAULT;
+  UINT width = UT_DEFAULT_NONPOW2;  // the file's
+  UINT height = UT_DEFAULT_NONPOW2;
+  D3DCOLOR color_key = 0;
+  std::optional<UINT> level;  // what a file format of one image stores
+  std::optional<D3DCUBEMAP_FACES> face;
 };
+
+// The filters as the options name them: --filter and --mip-filter, with --dither or
+// --diffusion and --mirror added to both.
+struct FilterOptions {
+  std::optional<DWORD> filter;
+  std::optional<DWORD> mip_filter;
+  DWORD flags = 0;
+
+  void Apply(ConvertOptions* o) const {
+    if (!filter && !mip_filter && flags == 0) return;  // the library's defaults
+    o->filter = filter.value_or(UT_FILTER_TRIANGLE) | flags;
+    o->mip_filter = mip_filter.value_or(UT_FILTER_BOX) | flags;
+  }
+};
+
+struct FaceName {
+  const char* name;
+  D3DCUBEMAP_FACES face;
+};
+
+constexpr FaceName kFaces[] = {
+    {"+x", D3DCUBEMAP_FACE_POSITIVE_X}, {"-x", D3DCUBEMAP_FACE_NEGATIVE_X},
+    {"+y", D3DCUBEMAP_FACE_POSITIVE_Y}, {"-y", D3DCUBEMAP_FACE_NEGATIVE_Y},
+    {"+z", D3DCUBEMAP_FACE_POSITIVE_Z}, {"-z", D3DCUBEMAP_FACE_NEGATIVE_Z},
+};
+
+bool ParseUnsigned(const std::string& text, UINT* value, int base = 10) {
+  unsigned parsed = 0;
+  const char* end = text.data() + text.size();
+  auto [last, error] = std::from_chars(text.data(), end, parsed, base);
+  if (error != std::errc() || last != end || text.empty()) return false;
+  *value = parsed;
+  return true;
+}
+
+// WxH, each side from 1 to 16384.
+bool ParseSize(const std::string& text, UINT* width, UINT* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  UINT w = 0, h = 0;
+  if (!ParseUnsigned(text.substr(0, x), &w) || !ParseUnsigned(text.substr(x + 1), &h)) return false;
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+  *width = w, *height = h;
+  return true;
+}
+
+// Eight hex digits, AARRGGBB, with or without 0x.
+bool ParseColorKey(std::string text, D3DCOLOR* key) {
+  if (text.size() == 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+  UINT value = 0;
+  if (text.size() != 8 || !ParseUnsigned(text, &value, 16)) return false;
+  *key = value;
+  return true;
+}
 
 constexpr UINT kMaxMips = 32;
 
 bool ParseMips(const std::string& text, UINT* mips) {
-  unsigned value = 0;
-  const char* end = text.data() + text.size();
-  auto [last, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || last != end || text.empty() || value > kMaxMips) return false;
+  UINT value = 0;
+  if (!ParseUnsigned(text, &value) || value > kMaxMips) return false;
   *mips = value;
   return true;
 }
 
-// Reads the file into a texture of its own kind, at its own size, in a scratch texture (which
-// no device limit applies to), with the asked format and levels.
+// Reads the file into a texture of its own kind, at its own size or the asked one, in a scratch
+// texture (which no device limit applies to), with the asked format and levels.
 HRESULT LoadTexture(IDirect3DDevice9* device, const ConvertOptions& o, UtImageInfo* info,
                     IDirect3DBaseTexture9** texture) {
   const char* path = o.input.c_str();
   IDirect3DTexture9* flat = nullptr;
-  HRESULT hr = UtCreateTextureFromFileExA(device, path, UT_DEFAULT_NONPOW2, UT_DEFAULT_NONPOW2,
-                                          o.mips, 0, o.format, D3DPOOL_SCRATCH, o.filter,
-                                          o.mip_filter, 0, info, nullptr, &flat);
+  HRESULT hr = UtCreateTextureFromFileExA(device, path, o.width, o.height, o.mips, 0, o.format,
+                                          D3DPOOL_SCRATCH, o.filter, o.mip_filter, o.color_key,
+                                          info, nullptr, &flat);
   if (FAILED(hr)) {
     if (hr == UTERR_INVALIDDATA || hr == D3DERR_INVALIDCALL) return hr;
   } else if (info->ResourceType == D3DRTYPE_TEXTURE) {
@@ -51,18 +109,17 @@ HRESULT LoadTexture(IDirect3DDevice9* device, const ConvertOptions& o, UtImageIn
   if (flat) flat->Release();
   if (info->ResourceType == D3DRTYPE_CUBETEXTURE) {
     IDirect3DCubeTexture9* cube = nullptr;
-    hr = UtCreateCubeTextureFromFileExA(device, path, UT_DEFAULT_NONPOW2, o.mips, 0, o.format,
-                                        D3DPOOL_SCRATCH, o.filter, o.mip_filter, 0, info, nullptr,
-                                        &cube);
+    hr = UtCreateCubeTextureFromFileExA(device, path, o.width, o.mips, 0, o.format,
+                                        D3DPOOL_SCRATCH, o.filter, o.mip_filter, o.color_key,
+                                        info, nullptr, &cube);
     if (SUCCEEDED(hr)) *texture = cube;
     return hr;
   }
   if (info->ResourceType == D3DRTYPE_VOLUMETEXTURE) {
     IDirect3DVolumeTexture9* volume = nullptr;
-    hr = UtCreateVolumeTextureFromFileExA(device, path, UT_DEFAULT_NONPOW2, UT_DEFAULT_NONPOW2,
-                                          UT_DEFAULT_NONPOW2, o.mips, 0, o.format,
-                                          D3DPOOL_SCRATCH, o.filter, o.mip_filter, 0, info,
-                                          nullptr, &volume);
+    hr = UtCreateVolumeTextureFromFileExA(device, path, o.width, o.height, UT_DEFAULT_NONPOW2,
+                                          o.mips, 0, o.format, D3DPOOL_SCRATCH, o.filter,
+                                          o.mip_filter, o.color_key, info, nullptr, &volume);
     if (SUCCEEDED(hr)) *texture = volume;
     return hr;
   }
@@ -93,6 +150,40 @@ void TopLevel(IDirect3DBaseTexture9* texture, D3DFORMAT* format, UINT* width, UI
   }
 }
 
+// Saves the level and face that --level and --face pick; S_FALSE when the texture has no such
+// level or face (said on stderr).
+HRESULT SaveOneImage(const ConvertOptions& o, const std::string& output,
+                     IDirect3DBaseTexture9* texture) {
+  const UINT level = o.level.value_or(0);
+  const D3DRESOURCETYPE type = texture->GetType();
+  if (o.face && type != D3DRTYPE_CUBETEXTURE) {
+    std::fprintf(stderr, "uttex convert: '%s' is not a cube map: --face does not apply\n",
+                 o.input.c_str());
+    return S_FALSE;
+  }
+  if (level >= texture->GetLevelCount()) {
+    std::fprintf(stderr, "uttex convert: '%s': no level %u (the texture has %lu)\n",
+                 o.input.c_str(), level, static_cast<unsigned long>(texture->GetLevelCount()));
+    return S_FALSE;
+  }
+  if (type == D3DRTYPE_VOLUMETEXTURE) {
+    Ref<IDirect3DVolume9> volume;
+    HRESULT hr = static_cast<IDirect3DVolumeTexture9*>(texture)->GetVolumeLevel(level, volume.out());
+    if (SUCCEEDED(hr))
+      hr = UtSaveVolumeToFileA(output.c_str(), o.file_format, volume.get(), nullptr, nullptr);
+    return hr;
+  }
+  Ref<IDirect3DSurface9> surface;
+  HRESULT hr =
+      type == D3DRTYPE_CUBETEXTURE
+          ? static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(
+                o.face.value_or(D3DCUBEMAP_FACE_POSITIVE_X), level, surface.out())
+          : static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(level, surface.out());
+  if (SUCCEEDED(hr))
+    hr = UtSaveSurfaceToFileA(output.c_str(), o.file_format, surface.get(), nullptr, nullptr);
+  return hr;
+}
+
 // Converts one file; says why on stderr when it can't.
 bool ConvertOne(IDirect3DDevice9* device, const ConvertOptions& o, const std::string& output) {
   UtImageInfo info = {};
@@ -121,12 +212,17 @@ bool ConvertOne(IDirect3DDevice9* device, const ConvertOptions& o, const std::st
                  PixelFormatName(made_format).c_str());
     return false;
   }
-  if (width != info.Width || height != info.Height) {
-    std::fprintf(stderr, "uttex convert: '%s': %u x %u can't be kept (the texture is %u x %u)\n",
-                 o.input.c_str(), info.Width, info.Height, width, height);
+  const UINT asked_width = o.width == UT_DEFAULT_NONPOW2 ? info.Width : o.width;
+  const UINT asked_height = o.height == UT_DEFAULT_NONPOW2 ? info.Height : o.height;
+  if (width != asked_width || height != asked_height) {
+    std::fprintf(stderr, "uttex convert: '%s': %u x %u can't be made (the texture is %u x %u)\n",
+                 o.input.c_str(), asked_width, asked_height, width, height);
     return false;
   }
-  hr = UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(), nullptr);
+  hr = o.level || o.face ? SaveOneImage(o, output, texture.get())
+                         : UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(),
+                                                nullptr);
+  if (hr == S_FALSE) return false;  // already reported
   if (FAILED(hr)) {
     std::fprintf(stderr, "uttex convert: can't write '%s' as %s (%s)\n", output.c_str(),
                  FileFormatName(o.file_format), ResultName(hr).c_str());
@@ -150,6 +246,7 @@ int RunConvert(int argc, char** argv) {
   CommandLine args("convert", argc, argv);
   ConvertOptions o;
   std::vector<std::string> inputs;
+  FilterOptions filters;
   std::string output, out_dir, file_format;
   std::string value;
   while (!args.Done()) {
@@ -171,14 +268,37 @@ int RunConvert(int argc, char** argv) {
       if (!ParseMips(value, &o.mips)) args.BadValue("--mips", value, "a count from 0 to 32");
     } else if (args.Option("--filter", &value)) {
       if (auto filter = ParseFilter(value))
-        o.filter = *filter;
+        filters.filter = *filter;
       else
         args.BadValue("--filter", value, "none, point, linear, triangle or box");
     } else if (args.Option("--mip-filter", &value)) {
       if (auto filter = ParseFilter(value))
-        o.mip_filter = *filter;
+        filters.mip_filter = *filter;
       else
         args.BadValue("--mip-filter", value, "none, point, linear, triangle or box");
+    } else if (args.Flag("--dither")) {
+      filters.flags |= UT_FILTER_DITHER;
+    } else if (args.Flag("--diffusion")) {
+      filters.flags |= UT_FILTER_DITHER_DIFFUSION;
+    } else if (args.Flag("--mirror")) {
+      filters.flags |= UT_FILTER_MIRROR;
+    } else if (args.Option("--size", &value)) {
+      if (!ParseSize(value, &o.width, &o.height))
+        args.BadValue("--size", value, "WIDTHxHEIGHT, each from 1 to 16384");
+    } else if (args.Option("--color-key", &value)) {
+      if (!ParseColorKey(value, &o.color_key))
+        args.BadValue("--color-key", value, "AARRGGBB in hex, such as FFFF00FF");
+    } else if (args.Option("--level", &value)) {
+      UINT level = 0;
+      if (ParseUnsigned(value, &level) && level < kMaxMips)
+        o.level = level;
+      else
+        args.BadValue("--level", value, "a level from 0 to 31, 0 the top");
+    } else if (args.Option("--face", &value)) {
+      o.face.reset();
+      for (const FaceName& face : kFaces)
+        if (value == face.name) o.face = face.face;
+      if (!o.face) args.BadValue("--face", value, "+x, -x, +y, -y, +z or -z");
     } else if (auto input = args.Positional()) {
       inputs.push_back(*input);
     } else {
@@ -186,6 +306,7 @@ int RunConvert(int argc, char** argv) {
     }
   }
   if (args.failed()) return kExitUsage;
+  filters.Apply(&o);
   if (inputs.empty()) args.Error("no input file");
   if (output.empty() == out_dir.empty())
     args.Error(output.empty() ? "no output (-o OUT, or --out-dir DIR)"
@@ -209,6 +330,10 @@ int RunConvert(int argc, char** argv) {
   }
   if (extension.empty()) extension = ".dds";
   o.file_format = *FileFormatFromPath(extension);
+  if ((o.level || o.face) && o.file_format == UT_IFF_DDS) {
+    args.Error("--level and --face pick what a file format of one image stores; DDS keeps all");
+    return kExitUsage;
+  }
 
   std::vector<std::string> targets;
   for (const std::string& input : inputs) {
