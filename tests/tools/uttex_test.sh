@@ -78,7 +78,7 @@ run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
 # --help lists exactly the options the commands accept, and says what --mips 0 means.
 run 0 "makes the full chain down to 1 x 1" EMPTY --help
 help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z-]*' stdout | sed 's/^[ ,(]//' | grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
-[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --mip-filter --mips --mirror --out-dir --output --size -h -o " ] ||
+[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --mip-filter --mips --mirror --out-dir --output --per-level --size -h -o " ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
 grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
@@ -210,6 +210,21 @@ for input in cube.dds volume.dds; do
   [ "$(convert-im6.q16 "$input.png" -format '%[pixel:p{1,1}]' info:)" = "srgb(255,0,0)" ] ||
     fail "$input.png is not the red face or slice"
 done
+
+# compare --per-level: every level, every face of a cube, a volume's slices together.
+run 0 EMPTY EMPTY convert cube.dds -o cube-one.dds --format BC1 --mips 1
+run 0 "^level 0, face -z: 4 x 4$" EMPTY compare --per-level cube.dds cube-one.dds
+[ "$(grep -c '^level 0, face [-+][xyz]: 4 x 4$' stdout)" = 6 ] || fail "--per-level faces: $(cat stdout)"
+# Red is exact in DXT1, the grey of -z is not (128 has no 5-bit value).
+[ "$(sed -n '/face +x/,/^RGBA/p' stdout | grep -c ' inf$')" = 5 ] || fail "--per-level +x: $(cat stdout)"
+[ "$(sed -n '/face -z/,/^RGBA/p' stdout | grep -E -c '^R +0\.0[0-9]*[1-9][0-9]* ')" = 1 ] ||
+  fail "--per-level -z: $(cat stdout)"
+run 0 "^level 5: 1 x 1$" EMPTY compare --per-level bc1.dds bc1.dds
+[ "$(grep -c '^level [0-5]: ' stdout)" = 6 ] && [ "$(grep -c ' inf$' stdout)" = 30 ] ||
+  fail "--per-level of a file and itself: $(cat stdout)"
+run 0 "^level 1: 2 x 2 x 1$" EMPTY compare --per-level volume-mips.dds volume-mips.dds
+run 1 EMPTY "the files differ in shape: 'cube.dds' is a cube of 4 x 4 x 1 with 1 levels, 'cube-bc1.dds' a cube of 4 x 4 x 1 with 3 levels" \
+  compare --per-level cube.dds cube-bc1.dds
 
 # --level and --face pick what a file format of one image stores.
 run 0 EMPTY EMPTY convert cube.dds -o face-nx.png --face -x
