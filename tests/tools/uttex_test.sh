@@ -77,8 +77,8 @@ run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
 
 # --help lists exactly the options the commands accept, and says what --mips 0 means.
 run 0 "makes the full chain down to 1 x 1" EMPTY --help
-help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z-]*' stdout | sed 's/^[ ,(]//' | grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
-[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --mip-filter --mips --mirror --out-dir --output --per-level --size -h -o " ] ||
+help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z0-9-]*' stdout | sed 's/^[ ,(]//' | grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
+[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --max-size --mip-filter --mips --mirror --out-dir --output --per-level --pow2 --size -h -o " ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
 grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
@@ -243,6 +243,27 @@ run 1 EMPTY "'grad.png' is not a cube map: --face does not apply" convert grad.p
 run 0 EMPTY EMPTY convert grad.png -o size.dds --size 16x8 --format BC1
 run 0 "^size.dds +DDS +texture +16 +8 +1 +5 +DXT1$" EMPTY info size.dds
 run 1 EMPTY "'grad.png': 17 x 8 can't be made \(the texture is 20 x 8\)" convert grad.png -o x.dds --size 17x8 --format BC1
+
+# --max-size and --pow2 settle the size from the file's (40 x 24 here).
+while read -r options size; do
+  [ -n "$options" ] || continue
+  # shellcheck disable=SC2086
+  run 0 EMPTY EMPTY convert grad.png -o settled.dds ${options//,/ }
+  run 0 "^settled.dds +DDS +texture +${size/x/ +} " EMPTY info settled.dds
+done <<'CASES'
+--pow2=up                   64x32
+--pow2=down                 32x16
+--pow2=nearest              32x32
+--max-size=20               20x12
+--max-size=7                7x4
+--max-size=50               40x24
+--max-size=20,--pow2=up     16x8
+--max-size=30,--pow2=down   16x16
+CASES
+run 2 EMPTY "bad value 'round' for --pow2 \(expected up, down or nearest\)" convert grad.png -o x.dds --pow2 round
+run 2 EMPTY "bad value '0' for --max-size \(expected a side from 1 to 16384\)" convert grad.png -o x.dds --max-size 0
+run 2 EMPTY "--size can't be used with --pow2 or --max-size" convert grad.png -o x.dds --size 8x8 --pow2 up
+run 1 EMPTY "cannot read 'bad.png' as an image" convert bad.png -o x.dds --pow2 up
 
 # --color-key: the key colour becomes transparent black, other pixels stay opaque.
 $im -size 4x4 xc:white -fill magenta -draw 'point 0,0' PNG24:keyed.png

@@ -1,7 +1,9 @@
 // uttex convert IN -o OUT | IN... --out-dir DIR [options]: reads image files into textures of
 // the kind they hold (2D, cube or volume) and saves them in the file format that the output's
 // extension (or --file-format) names.
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -24,6 +26,8 @@ struct ConvertOptions {
   UINT width = UT_DEFAULT_NONPOW2;  // the file's
   UINT height = UT_DEFAULT_NONPOW2;
   D3DCOLOR color_key = 0;
+  enum class Pow2 { kKeep, kUp, kDown, kNearest } pow2 = Pow2::kKeep;
+  UINT max_size = 0;          // 0: no limit
   std::optional<UINT> level;  // what a file format of one image stores
   std::optional<D3DCUBEMAP_FACES> face;
 };
@@ -150,6 +154,37 @@ void TopLevel(IDirect3DBaseTexture9* texture, D3DFORMAT* format, UINT* width, UI
   }
 }
 
+UINT PowerOfTwo(UINT side, ConvertOptions::Pow2 rounding) {
+  UINT down = 1;
+  while (down <= side / 2) down *= 2;
+  const UINT up = down == side ? side : down * 2;
+  switch (rounding) {
+    case ConvertOptions::Pow2::kUp: return up;
+    case ConvertOptions::Pow2::kDown: return down;
+    case ConvertOptions::Pow2::kNearest: return side - down < up - side ? down : up;
+    default: return side;
+  }
+}
+
+// The size --max-size and --pow2 make of the file's: scaled to fit N keeping the aspect, then
+// each side to a power of two; a side rounded up past N is halved back under it, both together.
+void SettleSize(const UtImageInfo& info, ConvertOptions* o) {
+  UINT width = info.Width, height = info.Height;
+  const UINT longest = std::max(width, height);
+  if (o->max_size && longest > o->max_size) {
+    width = std::max(1u, UINT((uint64_t(width) * o->max_size + longest / 2) / longest));
+    height = std::max(1u, UINT((uint64_t(height) * o->max_size + longest / 2) / longest));
+  }
+  width = PowerOfTwo(width, o->pow2);
+  height = PowerOfTwo(height, o->pow2);
+  while (o->max_size && std::max(width, height) > o->max_size) {
+    width = std::max(1u, width / 2);
+    height = std::max(1u, height / 2);
+  }
+  o->width = width;
+  o->height = height;
+}
+
 // Saves the level and face that --level and --face pick; S_FALSE when the texture has no such
 // level or face (said on stderr).
 HRESULT SaveOneImage(const ConvertOptions& o, const std::string& output,
@@ -185,11 +220,22 @@ HRESULT SaveOneImage(const ConvertOptions& o, const std::string& output,
 }
 
 // Converts one file; says why on stderr when it can't.
-bool ConvertOne(IDirect3DDevice9* device, const ConvertOptions& o, const std::string& output) {
+bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& output) {
   UtImageInfo info = {};
   info.ImageFileFormat = UT_IFF_FORCE_DWORD;
+  HRESULT hr = S_OK;
+  if (o.max_size || o.pow2 != ConvertOptions::Pow2::kKeep) {
+    // The size depends on the file's: read its description first.
+    hr = ReadImageInfo(device, o.input, &info);
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
+      return false;
+    }
+    SettleSize(info, &o);
+    info.ImageFileFormat = UT_IFF_FORCE_DWORD;
+  }
   Ref<IDirect3DBaseTexture9> texture;
-  HRESULT hr = LoadTexture(device, o, &info, texture.out());
+  hr = LoadTexture(device, o, &info, texture.out());
   if (FAILED(hr)) {
     if (info.ImageFileFormat == UT_IFF_FORCE_DWORD)
       std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
@@ -285,6 +331,18 @@ int RunConvert(int argc, char** argv) {
     } else if (args.Option("--size", &value)) {
       if (!ParseSize(value, &o.width, &o.height))
         args.BadValue("--size", value, "WIDTHxHEIGHT, each from 1 to 16384");
+    } else if (args.Option("--pow2", &value)) {
+      if (value == "up")
+        o.pow2 = ConvertOptions::Pow2::kUp;
+      else if (value == "down")
+        o.pow2 = ConvertOptions::Pow2::kDown;
+      else if (value == "nearest")
+        o.pow2 = ConvertOptions::Pow2::kNearest;
+      else
+        args.BadValue("--pow2", value, "up, down or nearest");
+    } else if (args.Option("--max-size", &value)) {
+      if (!ParseUnsigned(value, &o.max_size) || o.max_size == 0 || o.max_size > 16384)
+        args.BadValue("--max-size", value, "a side from 1 to 16384");
     } else if (args.Option("--color-key", &value)) {
       if (!ParseColorKey(value, &o.color_key))
         args.BadValue("--color-key", value, "AARRGGBB in hex, such as FFFF00FF");
@@ -307,6 +365,8 @@ int RunConvert(int argc, char** argv) {
   }
   if (args.failed()) return kExitUsage;
   filters.Apply(&o);
+  if (o.width != UT_DEFAULT_NONPOW2 && (o.max_size || o.pow2 != ConvertOptions::Pow2::kKeep))
+    args.Error("--size can't be used with --pow2 or --max-size");
   if (inputs.empty()) args.Error("no input file");
   if (output.empty() == out_dir.empty())
     args.Error(output.empty() ? "no output (-o OUT, or --out-dir DIR)"
