@@ -12,88 +12,10 @@
 #include "commands.h"
 #include "image_file.h"
 #include "names.h"
+#include "texture_options.h"
 
 namespace uttex {
 namespace {
-
-struct ConvertOptions {
-  std::string input;
-  UtImageFileFormat file_format = UT_IFF_DDS;
-  D3DFORMAT format = D3DFMT_UNKNOWN;  // the file's
-  UINT mips = 0;                      // the full chain
-  DWORD filter = UT_DEFAULT;
-  DWORD mip_filter = UT_DEFAULT;
-  UINT width = UT_DEFAULT_NONPOW2;  // the file's
-  UINT height = UT_DEFAULT_NONPOW2;
-  D3DCOLOR color_key = 0;
-  enum class Pow2 { kKeep, kUp, kDown, kNearest } pow2 = Pow2::kKeep;
-  UINT max_size = 0;          // 0: no limit
-  std::optional<UINT> level;  // what a file format of one image stores
-  std::optional<D3DCUBEMAP_FACES> face;
-};
-
-// The filters as the options name them: --filter and --mip-filter, with --dither or
-// --diffusion and --mirror added to both.
-struct FilterOptions {
-  std::optional<DWORD> filter;
-  std::optional<DWORD> mip_filter;
-  DWORD flags = 0;
-
-  void Apply(ConvertOptions* o) const {
-    if (!filter && !mip_filter && flags == 0) return;  // the library's defaults
-    o->filter = filter.value_or(UT_FILTER_TRIANGLE) | flags;
-    o->mip_filter = mip_filter.value_or(UT_FILTER_BOX) | flags;
-  }
-};
-
-struct FaceName {
-  const char* name;
-  D3DCUBEMAP_FACES face;
-};
-
-constexpr FaceName kFaces[] = {
-    {"+x", D3DCUBEMAP_FACE_POSITIVE_X}, {"-x", D3DCUBEMAP_FACE_NEGATIVE_X},
-    {"+y", D3DCUBEMAP_FACE_POSITIVE_Y}, {"-y", D3DCUBEMAP_FACE_NEGATIVE_Y},
-    {"+z", D3DCUBEMAP_FACE_POSITIVE_Z}, {"-z", D3DCUBEMAP_FACE_NEGATIVE_Z},
-};
-
-bool ParseUnsigned(const std::string& text, UINT* value, int base = 10) {
-  unsigned parsed = 0;
-  const char* end = text.data() + text.size();
-  auto [last, error] = std::from_chars(text.data(), end, parsed, base);
-  if (error != std::errc() || last != end || text.empty()) return false;
-  *value = parsed;
-  return true;
-}
-
-// WxH, each side from 1 to 16384.
-bool ParseSize(const std::string& text, UINT* width, UINT* height) {
-  const size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  UINT w = 0, h = 0;
-  if (!ParseUnsigned(text.substr(0, x), &w) || !ParseUnsigned(text.substr(x + 1), &h)) return false;
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-  *width = w, *height = h;
-  return true;
-}
-
-// Eight hex digits, AARRGGBB, with or without 0x.
-bool ParseColorKey(std::string text, D3DCOLOR* key) {
-  if (text.size() == 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
-  UINT value = 0;
-  if (text.size() != 8 || !ParseUnsigned(text, &value, 16)) return false;
-  *key = value;
-  return true;
-}
-
-constexpr UINT kMaxMips = 32;
-
-bool ParseMips(const std::string& text, UINT* mips) {
-  UINT value = 0;
-  if (!ParseUnsigned(text, &value) || value > kMaxMips) return false;
-  *mips = value;
-  return true;
-}
 
 // Reads the file into a texture of its own kind, at its own size or the asked one, in a scratch
 // texture (which no device limit applies to), with the asked format and levels.
@@ -128,30 +50,6 @@ HRESULT LoadTexture(IDirect3DDevice9* device, const ConvertOptions& o, UtImageIn
     return hr;
   }
   return FAILED(hr) ? hr : E_FAIL;
-}
-
-// The format and size of the top level the texture was made with.
-void TopLevel(IDirect3DBaseTexture9* texture, D3DFORMAT* format, UINT* width, UINT* height) {
-  switch (texture->GetType()) {
-    case D3DRTYPE_CUBETEXTURE: {
-      D3DSURFACE_DESC desc = {};
-      static_cast<IDirect3DCubeTexture9*>(texture)->GetLevelDesc(0, &desc);
-      *format = desc.Format, *width = desc.Width, *height = desc.Height;
-      break;
-    }
-    case D3DRTYPE_VOLUMETEXTURE: {
-      D3DVOLUME_DESC desc = {};
-      static_cast<IDirect3DVolumeTexture9*>(texture)->GetLevelDesc(0, &desc);
-      *format = desc.Format, *width = desc.Width, *height = desc.Height;
-      break;
-    }
-    default: {
-      D3DSURFACE_DESC desc = {};
-      static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(0, &desc);
-      *format = desc.Format, *width = desc.Width, *height = desc.Height;
-      break;
-    }
-  }
 }
 
 UINT PowerOfTwo(UINT side, ConvertOptions::Pow2 rounding) {
@@ -305,32 +203,7 @@ int RunConvert(int argc, char** argv) {
         file_format = value;
       else
         args.BadValue("--file-format", value, "bmp, dib, dds, hdr, jpg, jpeg, pfm or png");
-    } else if (args.Option("--format", &value)) {
-      if (auto format = ParsePixelFormat(value))
-        o.format = *format;
-      else
-        args.BadValue("--format", value, "a pixel format such as A8R8G8B8 or BC3; see --help");
-    } else if (args.Option("--mips", &value)) {
-      if (!ParseMips(value, &o.mips)) args.BadValue("--mips", value, "a count from 0 to 32");
-    } else if (args.Option("--filter", &value)) {
-      if (auto filter = ParseFilter(value))
-        filters.filter = *filter;
-      else
-        args.BadValue("--filter", value, "none, point, linear, triangle or box");
-    } else if (args.Option("--mip-filter", &value)) {
-      if (auto filter = ParseFilter(value))
-        filters.mip_filter = *filter;
-      else
-        args.BadValue("--mip-filter", value, "none, point, linear, triangle or box");
-    } else if (args.Flag("--dither")) {
-      filters.flags |= UT_FILTER_DITHER;
-    } else if (args.Flag("--diffusion")) {
-      filters.flags |= UT_FILTER_DITHER_DIFFUSION;
-    } else if (args.Flag("--mirror")) {
-      filters.flags |= UT_FILTER_MIRROR;
-    } else if (args.Option("--size", &value)) {
-      if (!ParseSize(value, &o.width, &o.height))
-        args.BadValue("--size", value, "WIDTHxHEIGHT, each from 1 to 16384");
+    } else if (ParseTextureOption(args, &o, &filters)) {
     } else if (args.Option("--pow2", &value)) {
       if (value == "up")
         o.pow2 = ConvertOptions::Pow2::kUp;
@@ -343,9 +216,6 @@ int RunConvert(int argc, char** argv) {
     } else if (args.Option("--max-size", &value)) {
       if (!ParseUnsigned(value, &o.max_size) || o.max_size == 0 || o.max_size > 16384)
         args.BadValue("--max-size", value, "a side from 1 to 16384");
-    } else if (args.Option("--color-key", &value)) {
-      if (!ParseColorKey(value, &o.color_key))
-        args.BadValue("--color-key", value, "AARRGGBB in hex, such as FFFF00FF");
     } else if (args.Option("--level", &value)) {
       UINT level = 0;
       if (ParseUnsigned(value, &level) && level < kMaxMips)
