@@ -287,6 +287,38 @@ first() { od -An -tu1 -j 128 -N1 "$1" | tr -d ' '; }
 [ "$(first mirror.dds)" = 0 ] && [ "$(first wrap.dds)" -gt 0 ] ||
   fail "--mirror: first pixel $(first mirror.dds), wrapping $(first wrap.dds)"
 
+# uttex cube and uttex volume: textures assembled from images, with the texture options.
+for color in red lime blue white black gray; do $im -size 8x8 "xc:$color" "PNG24:f-$color.png"; done
+faces=(f-red.png f-lime.png f-blue.png f-white.png f-black.png f-gray.png)
+run 0 EMPTY EMPTY cube "${faces[@]}" -o made-cube.dds --format BC1
+run 0 "^made-cube.dds +DDS +cube +8 +8 +1 +4 +DXT1$" EMPTY info made-cube.dds
+run 0 EMPTY EMPTY convert made-cube.dds -o made-face.png --face +y
+[ "$(convert-im6.q16 made-face.png -format '%[pixel:p{1,1}]' info:)" = "srgb(0,0,255)" ] || fail "cube face +y"
+run 0 EMPTY EMPTY cube "${faces[@]}" -o made-cube16.dds --size 16x16 --mips 1
+run 0 "^made-cube16.dds +DDS +cube +16 +16 +1 +1 +X8R8G8B8$" EMPTY info made-cube16.dds
+run 0 EMPTY EMPTY volume f-red.png f-lime.png f-blue.png -o made-volume.dds
+run 0 "^made-volume.dds +DDS +volume +8 +8 +3 +4 +X8R8G8B8$" EMPTY info made-volume.dds
+# Level 1 of the volume (4 x 4 x 1) averages its three slices: red, lime and blue make grey.
+run 0 EMPTY EMPTY convert made-volume.dds -o made-slice.png --level 1
+[ "$(convert-im6.q16 made-slice.png -format '%wx%h %[pixel:p{1,1}]' info:)" = "4x4 srgb(85,85,85)" ] ||
+  fail "volume level 1: $(convert-im6.q16 made-slice.png -format '%wx%h %[pixel:p{1,1}]' info:)"
+run 0 EMPTY EMPTY volume f-red.png grad.png -o made-volume16.dds --size 16x16 --mips 1 --format A8R8G8B8
+run 0 "^made-volume16.dds +DDS +volume +16 +16 +2 +1 +A8R8G8B8$" EMPTY info made-volume16.dds
+run 2 EMPTY "cube: six images are needed, \+x -x \+y -y \+z -z \(got 1\)" cube f-red.png -o x.dds
+run 2 EMPTY "cube: 'x.png': only a DDS file holds a cube map" cube "${faces[@]}" -o x.png
+run 2 EMPTY "cube: cube faces are square: --size NxN" cube "${faces[@]}" -o x.dds --size 16x8
+run 2 EMPTY "cube: unknown option '--level'" cube "${faces[@]}" -o x.dds --level 1
+run 2 EMPTY "volume: no slices" volume -o x.dds
+run 2 EMPTY "volume: no output file \(-o OUT.dds\)" volume f-red.png
+run 1 EMPTY "cube: 'f-red.png' is 8 x 8, 'grad.png' 40 x 24: the images must be of one size \(or --size sets it\)" \
+  cube f-red.png f-lime.png f-blue.png f-white.png f-black.png grad.png -o x.dds
+run 1 EMPTY "cube: the faces are 40 x 24, not square" \
+  cube grad.png grad.png grad.png grad.png grad.png grad.png -o x.dds
+run 1 EMPTY "volume: cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)" volume f-red.png bad.png -o x.dds
+run 1 EMPTY "cube: 10 x 10 can't be made \(the texture is 12 x 12\)" \
+  cube "${faces[@]}" -o x.dds --size 10x10 --format BC1
+[ ! -e x.dds ] && [ ! -e x.png ] || fail "a failed cube or volume left a file"
+
 # Failures: the library's reason, exit code 1, and nothing under the output name (an old file
 # stays as it was).
 cp grad.png keep.dds

@@ -8,6 +8,8 @@ namespace uttex {
 int RunInfo(int argc, char** argv);
 int RunConvert(int argc, char** argv);
 int RunCompare(int argc, char** argv);
+int RunCube(int argc, char** argv);
+int RunVolume(int argc, char** argv);
 
 // The text of `uttex --help`.
 extern const char* const kUsage;

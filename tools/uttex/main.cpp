@@ -49,6 +49,12 @@ const char* const kUsage =
     "      --color-key AARRGGBB  pixels of this colour become transparent black\n"
     "      --level N          for a file format of one image: store level N (0 = the top)\n"
     "      --face F           ... and face F of a cube map: +x, -x, +y, -y, +z or -z\n"
+    "  uttex cube PX NX PY NY PZ NZ -o OUT.dds [TEXTURE OPTIONS]\n"
+    "      A cube map from six square images of one size, in the order +x -x +y -y +z -z.\n"
+    "  uttex volume SLICE... -o OUT.dds [TEXTURE OPTIONS]\n"
+    "      A volume from its slices, front to back, images of one size.\n"
+    "      The texture options of cube and volume are those of convert: --format, --mips,\n"
+    "      --size, --filter, --mip-filter, --dither, --diffusion, --mirror, --color-key.\n"
     "  uttex compare A B [--per-level]\n"
     "      Per channel, how far B's top level is from A's: values are read as floats with\n"
     "      1.0 for full intensity (an image without alpha has alpha 1.0), over the N texels:\n"
@@ -72,7 +78,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string command = argv[1];
-  const bool known = command == "info" || command == "convert" || command == "compare";
+  const bool known = command == "info" || command == "convert" || command == "compare" ||
+                     command == "cube" || command == "volume";
   if (command == "--help" || command == "-h" || (known && argc == 3 && !std::strcmp(argv[2], "--help"))) {
     std::printf(kUsage, PixelFormatNameList().c_str());
     return kExitOk;
@@ -80,6 +87,8 @@ int main(int argc, char** argv) {
   if (command == "info") return RunInfo(argc - 2, argv + 2);
   if (command == "convert") return RunConvert(argc - 2, argv + 2);
   if (command == "compare") return RunCompare(argc - 2, argv + 2);
+  if (command == "cube") return RunCube(argc - 2, argv + 2);
+  if (command == "volume") return RunVolume(argc - 2, argv + 2);
   std::fprintf(stderr, "uttex: unknown command '%s'; 'uttex --help' lists them\n",
                command.c_str());
   return kExitUsage;
