@@ -78,7 +78,7 @@ run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
 # --help lists exactly the options the commands accept, and says what --mips 0 means.
 run 0 "makes the full chain down to 1 x 1" EMPTY --help
 help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z0-9-]*' stdout | sed 's/^[ ,(]//' | grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
-[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --max-size --mip-filter --mips --mirror --out-dir --output --per-level --pow2 --size -h -o " ] ||
+[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --max-size --mip-filter --mips --mirror --out-dir --output --per-level --pow2 --size --validate -h -o " ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
 grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
@@ -286,6 +286,46 @@ run 0 EMPTY EMPTY convert row.png -o mirror.dds --format A8R8G8B8 --size 4x1 --f
 first() { od -An -tu1 -j 128 -N1 "$1" | tr -d ' '; }
 [ "$(first mirror.dds)" = 0 ] && [ "$(first wrap.dds)" -gt 0 ] ||
   fail "--mirror: first pixel $(first mirror.dds), wrapping $(first wrap.dds)"
+
+# info --validate: notes on what is inconsistent in a DDS header, without changing the exit code.
+python3 - <<'PY'
+import struct
+data = bytearray(open("default.dds", "rb").read())    # 40 x 24 X8R8G8B8, 6 levels
+def put(offset, value): struct.pack_into("<I", data, offset, value)
+flags = struct.unpack_from("<I", data, 8)[0]
+put(8, (flags | 0x8 | 0x80000) & ~0x20000)             # PITCH and LINEARSIZE, no MIPMAPCOUNT
+put(20, 100)                                           # pitch 100, not 160
+put(108, 0x1000)                                       # caps TEXTURE only
+open("odd-header.dds", "wb").write(data)
+put(8, struct.unpack_from("<I", data, 8)[0] & ~0x4)    # no WIDTH
+put(28, 9)                                             # 9 levels
+open("bad-header.dds", "wb").write(data)
+bc1 = bytearray(open("bc1.dds", "rb").read())           # 40 x 24 DXT1
+struct.pack_into("<I", bc1, 8, struct.unpack_from("<I", bc1, 8)[0] | 0x80000 | 0x8)
+struct.pack_into("<I", bc1, 20, 64)
+open("odd-bc1.dds", "wb").write(bc1)
+open("short.dds", "wb").write(b"DDS " + bytes(40))
+PY
+run 0 "^odd-header.dds +DDS " EMPTY info --validate odd-header.dds default.dds
+cat >expected <<'NOTES'
+odd-header.dds: 6 levels without the MIPMAPCOUNT flag
+odd-header.dds: several levels without caps MIPMAP
+odd-header.dds: several levels without caps COMPLEX
+odd-header.dds: the LINEARSIZE flag on a format that is not block-compressed
+odd-header.dds: pitch 100, expected 160
+default.dds: the DDS header is consistent
+NOTES
+sed -n '/^$/,$p' stdout | sed 1d | diff -u expected - || fail "info --validate notes"
+# A header the library refuses still gets its notes.
+run 1 "^bad-header.dds: 9 levels, more than the 6 of a full chain$" "cannot read 'bad-header.dds'" \
+  info --validate bad-header.dds
+grep -q "^bad-header.dds: flags lack WIDTH$" stdout || fail "no WIDTH flag: $(cat stdout)"
+run 0 "^odd-bc1.dds: linear size 64, expected 480$" EMPTY info --validate odd-bc1.dds
+grep -q "^odd-bc1.dds: the PITCH flag on a block-compressed format$" stdout || fail "PITCH on DXT1"
+run 1 '"issues": \["the header is cut short: 44 of 128 bytes"\]' "cannot read 'short.dds'" \
+  info --json --validate short.dds
+run 0 '"levels": 6, "format": "X8R8G8B8", "issues": \[\]' EMPTY info --json --validate default.dds
+run 0 '"format": "X8R8G8B8"}' EMPTY info --json --validate grad.png
 
 # uttex cube and uttex volume: textures assembled from images, with the texture options.
 for color in red lime blue white black gray; do $im -size 8x8 "xc:$color" "PNG24:f-$color.png"; done

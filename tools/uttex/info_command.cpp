@@ -1,10 +1,12 @@
-// uttex info FILE... [--json]: what the library reports about each file.
+// uttex info FILE... [--json] [--validate]: what the library reports about each file, and
+// with --validate what is inconsistent in a DDS file's header.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "dds_validation.h"
 #include "image_file.h"
 #include "names.h"
 
@@ -16,6 +18,8 @@ struct Row {
   bool ok = false;
   UtImageInfo info = {};
   std::string error;
+  bool validated = false;  // a DDS file whose header was checked
+  std::vector<std::string> issues;
 };
 
 std::string JsonString(const std::string& text) {
@@ -40,16 +44,24 @@ void PrintJson(const std::vector<Row>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     std::printf("%s\n  {\"file\": %s, ", i ? "," : "", JsonString(row.file).c_str());
+    std::string issues;
+    if (row.validated) {
+      issues = ", \"issues\": [";
+      for (size_t k = 0; k < row.issues.size(); ++k)
+        issues += (k ? ", " : "") + JsonString(row.issues[k]);
+      issues += "]";
+    }
     if (!row.ok) {
-      std::printf("\"error\": %s}", JsonString(row.error).c_str());
+      std::printf("\"error\": %s%s}", JsonString(row.error).c_str(), issues.c_str());
       continue;
     }
     const UtImageInfo& info = row.info;
     std::printf(
         "\"fileFormat\": \"%s\", \"type\": \"%s\", \"width\": %u, \"height\": %u, "
-        "\"depth\": %u, \"levels\": %u, \"format\": \"%s\"}",
+        "\"depth\": %u, \"levels\": %u, \"format\": \"%s\"%s}",
         FileFormatName(info.ImageFileFormat), ResourceTypeName(info.ResourceType), info.Width,
-        info.Height, info.Depth, info.MipLevels, PixelFormatName(info.Format).c_str());
+        info.Height, info.Depth, info.MipLevels, PixelFormatName(info.Format).c_str(),
+        issues.c_str());
   }
   std::printf("%s]\n", rows.empty() ? "" : "\n");
 }
@@ -86,15 +98,30 @@ void PrintTable(const std::vector<Row>& rows) {
   for (const auto& line : cells) print(line);
 }
 
+void PrintIssues(const std::vector<Row>& rows) {
+  bool first = true;
+  for (const Row& row : rows) {
+    if (!row.validated) continue;
+    if (first) std::printf("\n");
+    first = false;
+    if (row.issues.empty()) std::printf("%s: the DDS header is consistent\n", row.file.c_str());
+    for (const std::string& issue : row.issues)
+      std::printf("%s: %s\n", row.file.c_str(), issue.c_str());
+  }
+}
+
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
   CommandLine args("info", argc, argv);
   bool json = false;
+  bool validate = false;
   std::vector<std::string> files;
   while (!args.Done()) {
     if (args.Flag("--json")) {
       json = true;
+    } else if (args.Flag("--validate")) {
+      validate = true;
     } else if (auto file = args.Positional()) {
       files.push_back(*file);
     } else {
@@ -121,12 +148,13 @@ int RunInfo(int argc, char** argv) {
       std::fprintf(stderr, "uttex info: %s\n", row.error.c_str());
       failed = true;
     }
+    if (validate) row.validated = ValidateDdsHeader(file, &row.issues);
     rows.push_back(row);
   }
   if (json)
     PrintJson(rows);
   else
-    PrintTable(rows);
+    PrintTable(rows), PrintIssues(rows);
   return failed ? kExitFailed : kExitOk;
 }
 
