@@ -82,7 +82,17 @@ help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z0-9-]*' stdout | sed 's/^[ ,(]/
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
 grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
-grep -q 'A8R8G8B8, .*A16B16G16R16F.*BC1, BC2, BC3' stdout || fail "--help lists no format names"
+# Every pixel format name --help lists is accepted by --format (made or refused by the library,
+# never a bad value), and the list holds both families' names.
+formats=$(sed -n '/NAME is one of/,/(BC1 = DXT1/p' stdout | sed '1d;$d' | tr -d ' \n' | tr ',' ' ')
+for name in A8R8G8B8 R5G6B5 A16B16G16R16F DXT1 DXT3 DXT5 BC1 BC2 BC3; do
+  [[ " $formats " == *" $name "* ]] || fail "--help does not list $name: $formats"
+done
+for name in $formats; do
+  "$uttex" convert alpha.png -o "format-$name.dds" --format "$name" --mips 1 2>/dev/null
+  [ $? -ne 2 ] || fail "--format $name, listed in --help, is refused as a bad value"
+done
+rm -f format-*.dds
 cp stdout help.txt
 run 0 "^usage: uttex COMMAND" EMPTY -h
 cmp -s stdout help.txt || fail "-h differs from --help"

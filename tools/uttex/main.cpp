@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   const bool known = command == "info" || command == "convert" || command == "compare" ||
                      command == "cube" || command == "volume";
   if (command == "--help" || command == "-h" || (known && argc == 3 && !std::strcmp(argv[2], "--help"))) {
-    std::printf(kUsage, PixelFormatNameList().c_str());
+    std::printf(kUsage, PixelFormatNameList(25).c_str());
     return kExitOk;
   }
   if (command == "info") return RunInfo(argc - 2, argv + 2);

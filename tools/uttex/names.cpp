@@ -133,17 +133,21 @@ std::string PixelFormatName(D3DFORMAT format) {
   return text;
 }
 
-std::string PixelFormatNameList() {
-  std::string list;
-  for (const FormatName& entry : kFormats) {
-    if (!list.empty()) list += ", ";
-    list += entry.name;
-  }
-  for (const FormatName& entry : kFormatAliases) {
-    list += ", ";
-    list += entry.name;
-  }
-  return list;
+std::string PixelFormatNameList(size_t indent) {
+  constexpr size_t kLineLength = 90;
+  std::string list, line;
+  auto add = [&](const char* name) {
+    const std::string item = std::string(name) + ",";
+    if (!line.empty() && indent + line.size() + 1 + item.size() > kLineLength) {
+      list += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+  };
+  for (const FormatName& entry : kFormats) add(entry.name);
+  for (const FormatName& entry : kFormatAliases) add(entry.name);
+  line.pop_back();  // the last comma
+  return list + line;
 }
 
 std::optional<UtImageFileFormat> FileFormatFromPath(std::string_view path) {

@@ -14,8 +14,9 @@ namespace uttex {
 std::optional<D3DFORMAT> ParsePixelFormat(std::string_view name);
 // The Direct3D name of a format without the prefix, or its number in hex for one not listed.
 std::string PixelFormatName(D3DFORMAT format);
-// Every accepted pixel format name, comma separated, for --help.
-std::string PixelFormatNameList();
+// Every accepted pixel format name, comma separated, for --help: lines of up to 90 columns,
+// those after the first indented by `indent` spaces.
+std::string PixelFormatNameList(size_t indent);
 
 // The file format an output path's extension names (.bmp .dib .dds .hdr .jpg .jpeg .pfm .png).
 std::optional<UtImageFileFormat> FileFormatFromPath(std::string_view path);
