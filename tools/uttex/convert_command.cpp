@@ -138,7 +138,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
     if (info.ImageFileFormat == UT_IFF_FORCE_DWORD)
       std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
     else
-      std::fprintf(stderr, "uttex convert: can't make a %s %s texture from '%s' (%s)\n",
+      std::fprintf(stderr, "uttex convert: can't make a %s %s from '%s' (%s)\n",
                    o.format == D3DFMT_UNKNOWN ? PixelFormatName(info.Format).c_str()
                                               : PixelFormatName(o.format).c_str(),
                    ResourceTypeName(info.ResourceType), o.input.c_str(),
