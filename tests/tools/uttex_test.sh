@@ -47,26 +47,32 @@ run 2 EMPTY "convert: unknown option '-x'" convert grad.png -o x.dds -x
 run 2 EMPTY "convert: no output \(-o OUT, or --out-dir DIR\)" convert grad.png
 run 2 EMPTY "convert: no input file" convert -o x.dds
 run 2 EMPTY "convert: -o needs a value" convert grad.png -o
-run 2 EMPTY "-o names one output; several inputs need --out-dir DIR" convert grad.png odd.png -o x.dds
+run 2 EMPTY "-o names one output; several inputs need --out-dir DIR" \
+  convert grad.png odd.png -o x.dds
 run 2 EMPTY "-o and --out-dir can't be used together" convert grad.png -o x.dds --out-dir .
 run 2 EMPTY "bad value 'tga' for --file-format \(expected bmp, dib, dds, hdr, jpg, jpeg, pfm or png\)" \
   convert grad.png --out-dir . --file-format tga
 run 2 EMPTY "can't tell a file format from the name 'x.xyz'" convert grad.png -o x.xyz
 run 2 EMPTY "can't tell a file format from the name 'dir.dds/x'" convert grad.png -o dir.dds/x
 run 2 EMPTY "bad value 'P9' for --format" convert grad.png -o x.dds --format P9
-run 2 EMPTY "bad value '-1' for --mips \(expected a count from 0 to 32\)" convert grad.png -o x.dds --mips -1
+run 2 EMPTY "bad value '-1' for --mips \(expected a count from 0 to 32\)" \
+  convert grad.png -o x.dds --mips -1
 run 2 EMPTY "bad value '33' for --mips" convert grad.png -o x.dds --mips 33
 run 2 EMPTY "bad value '2x' for --mips" convert grad.png -o x.dds --mips=2x
 run 2 EMPTY "bad value 'cubic' for --filter \(expected none, point, linear, triangle or box\)" \
   convert grad.png -o x.dds --filter cubic
 run 2 EMPTY "bad value 'Box' for --mip-filter" convert grad.png -o x.dds --mip-filter Box
-run 2 EMPTY "bad value '16' for --size \(expected WIDTHxHEIGHT, each from 1 to 16384\)" convert grad.png -o x.dds --size 16
+run 2 EMPTY "bad value '16' for --size \(expected WIDTHxHEIGHT, each from 1 to 16384\)" \
+  convert grad.png -o x.dds --size 16
 run 2 EMPTY "bad value '0x8' for --size" convert grad.png -o x.dds --size 0x8
 run 2 EMPTY "bad value '16x16385' for --size" convert grad.png -o x.dds --size=16x16385
-run 2 EMPTY "bad value 'FF00FF' for --color-key \(expected AARRGGBB in hex" convert grad.png -o x.dds --color-key FF00FF
+run 2 EMPTY "bad value 'FF00FF' for --color-key \(expected AARRGGBB in hex" \
+  convert grad.png -o x.dds --color-key FF00FF
 run 2 EMPTY "bad value 'GGFF00FF' for --color-key" convert grad.png -o x.dds --color-key GGFF00FF
-run 2 EMPTY "bad value '32' for --level \(expected a level from 0 to 31, 0 the top\)" convert grad.png -o x.png --level 32
-run 2 EMPTY "bad value 'x' for --face \(expected \+x, -x, \+y, -y, \+z or -z\)" convert grad.png -o x.png --face x
+run 2 EMPTY "bad value '32' for --level \(expected a level from 0 to 31, 0 the top\)" \
+  convert grad.png -o x.png --level 32
+run 2 EMPTY "bad value 'x' for --face \(expected \+x, -x, \+y, -y, \+z or -z\)" \
+  convert grad.png -o x.png --face x
 run 2 EMPTY "--level and --face pick what a file format of one image stores; DDS keeps all" \
   convert grad.png -o x.dds --level 1
 run 2 EMPTY "unknown option '--dither=1'" convert grad.png -o x.dds --dither=1
@@ -77,8 +83,12 @@ run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
 
 # --help lists exactly the options the commands accept, and says what --mips 0 means.
 run 0 "makes the full chain down to 1 x 1" EMPTY --help
-help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z0-9-]*' stdout | sed 's/^[ ,(]//' | grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
-[ "$help_options" = "--color-key --diffusion --dither --face --file-format --filter --format --help --json --level --max-size --mip-filter --mips --mirror --out-dir --output --per-level --pow2 --size --validate -h -o " ] ||
+help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z0-9-]*' stdout | sed 's/^[ ,(]//' |
+  grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
+accepted="--color-key --diffusion --dither --face --file-format --filter --format --help --json"
+accepted+=" --level --max-size --mip-filter --mips --mirror --out-dir --output --per-level --pow2"
+accepted+=" --size --validate -h -o "
+[ "$help_options" = "$accepted" ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
 grep -q 'PSNR = 10 \* log10(1 / RMSE^2) dB' stdout || fail "--help has no PSNR formula"
@@ -173,7 +183,8 @@ case "$(level1 pt.dds)" in " 0 0 0" | " 255 255 255") ;; *) fail "--mip-filter p
 
 # Batches: every input into --out-dir, past a file that fails, with a summary.
 mkdir batch batchpng sub
-run 1 EMPTY "cannot read 'bad.png' as an image" convert grad.png bad.png alpha.png --out-dir batch --format A8R8G8B8
+run 1 EMPTY "cannot read 'bad.png' as an image" \
+  convert grad.png bad.png alpha.png --out-dir batch --format A8R8G8B8
 grep -q "^uttex convert: 2 of 3 files converted, 1 failed$" stderr || fail "batch summary: $(cat stderr)"
 [ "$(ls batch | tr '\n' ' ')" = "alpha.dds grad.dds " ] || fail "batch wrote: $(ls batch)"
 run 0 "^batch/alpha.dds +DDS +texture +8 +8 +1 +4 +A8R8G8B8$" EMPTY info batch/alpha.dds
@@ -247,12 +258,14 @@ run 0 "^level2.bmp +BMP +texture +10 +6 " EMPTY info level2.bmp
 run 0 EMPTY EMPTY convert volume.dds -o slice1.png --level 1
 run 0 "^slice1.png +PNG +texture +2 +2 " EMPTY info slice1.png
 run 1 EMPTY "'volume.dds': no level 5 \(the texture has 3\)" convert volume.dds -o x.png --level 5
-run 1 EMPTY "'grad.png' is not a cube map: --face does not apply" convert grad.png -o x.png --face +x
+run 1 EMPTY "'grad.png' is not a cube map: --face does not apply" \
+  convert grad.png -o x.png --face +x
 
 # --size resizes; a size the format can't take is an error, not a silent change.
 run 0 EMPTY EMPTY convert grad.png -o size.dds --size 16x8 --format BC1
 run 0 "^size.dds +DDS +texture +16 +8 +1 +5 +DXT1$" EMPTY info size.dds
-run 1 EMPTY "'grad.png': 17 x 8 can't be made \(the texture is 20 x 8\)" convert grad.png -o x.dds --size 17x8 --format BC1
+run 1 EMPTY "'grad.png': 17 x 8 can't be made \(the texture is 20 x 8\)" \
+  convert grad.png -o x.dds --size 17x8 --format BC1
 
 # --max-size and --pow2 settle the size from the file's (40 x 24 here).
 while read -r options size; do
@@ -270,9 +283,12 @@ done <<'CASES'
 --max-size=20,--pow2=up     16x8
 --max-size=30,--pow2=down   16x16
 CASES
-run 2 EMPTY "bad value 'round' for --pow2 \(expected up, down or nearest\)" convert grad.png -o x.dds --pow2 round
-run 2 EMPTY "bad value '0' for --max-size \(expected a side from 1 to 16384\)" convert grad.png -o x.dds --max-size 0
-run 2 EMPTY "--size can't be used with --pow2 or --max-size" convert grad.png -o x.dds --size 8x8 --pow2 up
+run 2 EMPTY "bad value 'round' for --pow2 \(expected up, down or nearest\)" \
+  convert grad.png -o x.dds --pow2 round
+run 2 EMPTY "bad value '0' for --max-size \(expected a side from 1 to 16384\)" \
+  convert grad.png -o x.dds --max-size 0
+run 2 EMPTY "--size can't be used with --pow2 or --max-size" \
+  convert grad.png -o x.dds --size 8x8 --pow2 up
 run 1 EMPTY "cannot read 'bad.png' as an image" convert bad.png -o x.dds --pow2 up
 
 # --color-key: the key colour becomes transparent black, other pixels stay opaque.
@@ -364,7 +380,8 @@ run 1 EMPTY "cube: 'f-red.png' is 8 x 8, 'grad.png' 40 x 24: the images must be 
   cube f-red.png f-lime.png f-blue.png f-white.png f-black.png grad.png -o x.dds
 run 1 EMPTY "cube: the faces are 40 x 24, not square" \
   cube grad.png grad.png grad.png grad.png grad.png grad.png -o x.dds
-run 1 EMPTY "volume: cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)" volume f-red.png bad.png -o x.dds
+run 1 EMPTY "volume: cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)" \
+  volume f-red.png bad.png -o x.dds
 run 1 EMPTY "cube: 10 x 10 can't be made \(the texture is 12 x 12\)" \
   cube "${faces[@]}" -o x.dds --size 10x10 --format BC1
 [ ! -e x.dds ] && [ ! -e x.png ] || fail "a failed cube or volume left a file"
@@ -381,7 +398,8 @@ run 1 EMPTY "^uttex convert: can't make a UYVY texture from 'grad.png' \(E_FAIL\
   convert grad.png -o keep.dds --format UYVY
 cmp -s grad.png keep.dds || fail "a failed conversion changed the output file"
 run 1 EMPTY "cannot read 'missing.png'" convert missing.png -o new.dds
-run 1 EMPTY "can't write 'no/such/dir.dds' as DDS \([A-Z_0-9x]+\)" convert grad.png -o no/such/dir.dds
+run 1 EMPTY "can't write 'no/such/dir.dds' as DDS \([A-Z_0-9x]+\)" \
+  convert grad.png -o no/such/dir.dds
 [ ! -e new.dds ] || fail "a failed conversion wrote new.dds"
 [ -z "$(ls -A | grep -v -E '\.(png|dds|bmp|PNG|jpeg|txt|out)$|^(stdout|stderr|expected|batch|batchpng|sub)$')" ] ||
   fail "files left behind: $(ls -A)"

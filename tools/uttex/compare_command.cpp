@@ -149,8 +149,10 @@ int ComparePerLevel(IDirect3DDevice9* device, const std::string (&files)[2]) {
         Ref<IDirect3DSurface9> sa, sb;
         if (faces == 6) {
           const auto f = static_cast<D3DCUBEMAP_FACES>(face);
-          static_cast<IDirect3DCubeTexture9*>(textures[0].get())->GetCubeMapSurface(f, level, sa.out());
-          static_cast<IDirect3DCubeTexture9*>(textures[1].get())->GetCubeMapSurface(f, level, sb.out());
+          static_cast<IDirect3DCubeTexture9*>(textures[0].get())
+              ->GetCubeMapSurface(f, level, sa.out());
+          static_cast<IDirect3DCubeTexture9*>(textures[1].get())
+              ->GetCubeMapSurface(f, level, sb.out());
         } else {
           static_cast<IDirect3DTexture9*>(textures[0].get())->GetSurfaceLevel(level, sa.out());
           static_cast<IDirect3DTexture9*>(textures[1].get())->GetSurfaceLevel(level, sb.out());

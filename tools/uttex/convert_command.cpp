@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +35,8 @@ HRESULT LoadTexture(IDirect3DDevice9* device, const ConvertOptions& o, UtImageIn
   if (flat) flat->Release();
   if (info->ResourceType == D3DRTYPE_CUBETEXTURE) {
     IDirect3DCubeTexture9* cube = nullptr;
-    hr = UtCreateCubeTextureFromFileExA(device, path, o.width, o.mips, 0, o.format,
-                                        D3DPOOL_SCRATCH, o.filter, o.mip_filter, o.color_key,
-                                        info, nullptr, &cube);
+    hr = UtCreateCubeTextureFromFileExA(device, path, o.width, o.mips, 0, o.format, D3DPOOL_SCRATCH,
+                                        o.filter, o.mip_filter, o.color_key, info, nullptr, &cube);
     if (SUCCEEDED(hr)) *texture = cube;
     return hr;
   }
@@ -57,10 +56,14 @@ UINT PowerOfTwo(UINT side, ConvertOptions::Pow2 rounding) {
   while (down <= side / 2) down *= 2;
   const UINT up = down == side ? side : down * 2;
   switch (rounding) {
-    case ConvertOptions::Pow2::kUp: return up;
-    case ConvertOptions::Pow2::kDown: return down;
-    case ConvertOptions::Pow2::kNearest: return side - down < up - side ? down : up;
-    default: return side;
+    case ConvertOptions::Pow2::kUp:
+      return up;
+    case ConvertOptions::Pow2::kDown:
+      return down;
+    case ConvertOptions::Pow2::kNearest:
+      return side - down < up - side ? down : up;
+    default:
+      return side;
   }
 }
 
@@ -101,7 +104,8 @@ HRESULT SaveOneImage(const ConvertOptions& o, const std::string& output,
   }
   if (type == D3DRTYPE_VOLUMETEXTURE) {
     Ref<IDirect3DVolume9> volume;
-    HRESULT hr = static_cast<IDirect3DVolumeTexture9*>(texture)->GetVolumeLevel(level, volume.out());
+    HRESULT hr =
+        static_cast<IDirect3DVolumeTexture9*>(texture)->GetVolumeLevel(level, volume.out());
     if (SUCCEEDED(hr))
       hr = UtSaveVolumeToFileA(output.c_str(), o.file_format, volume.get(), nullptr, nullptr);
     return hr;
@@ -141,8 +145,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
       std::fprintf(stderr, "uttex convert: can't make a %s %s from '%s' (%s)\n",
                    o.format == D3DFMT_UNKNOWN ? PixelFormatName(info.Format).c_str()
                                               : PixelFormatName(o.format).c_str(),
-                   ResourceTypeName(info.ResourceType), o.input.c_str(),
-                   ResultName(hr).c_str());
+                   ResourceTypeName(info.ResourceType), o.input.c_str(), ResultName(hr).c_str());
     return false;
   }
   // The library may settle on another format or size than asked; a tool must not pass that
@@ -163,9 +166,9 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
                  o.input.c_str(), asked_width, asked_height, width, height);
     return false;
   }
-  hr = o.level || o.face ? SaveOneImage(o, output, texture.get())
-                         : UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(),
-                                                nullptr);
+  hr = o.level || o.face
+           ? SaveOneImage(o, output, texture.get())
+           : UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(), nullptr);
   if (hr == S_FALSE) return false;  // already reported
   if (FAILED(hr)) {
     std::fprintf(stderr, "uttex convert: can't write '%s' as %s (%s)\n", output.c_str(),

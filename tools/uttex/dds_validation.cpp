@@ -62,7 +62,9 @@ bool ValidateDdsHeader(const std::string& path, std::vector<std::string>* issues
   if (size != 124) note("header size " + std::to_string(size) + ", expected 124");
   if (pf_size != 32) note("pixel format size " + std::to_string(pf_size) + ", expected 32");
   std::string missing;
-  for (auto [bit, name] : {std::pair{kCaps, "CAPS"}, {kHeight, "HEIGHT"}, {kWidth, "WIDTH"},
+  for (auto [bit, name] : {std::pair{kCaps, "CAPS"},
+                           {kHeight, "HEIGHT"},
+                           {kWidth, "WIDTH"},
                            {kPixelFormat, "PIXELFORMAT"}})
     if (!(flags & bit)) missing += std::string(missing.empty() ? "" : ", ") + name;
   if (!missing.empty()) note("flags lack " + missing);
@@ -70,7 +72,8 @@ bool ValidateDdsHeader(const std::string& path, std::vector<std::string>* issues
 
   const bool volume = caps2 & kCaps2Volume;
   if (volume && !(flags & kDepth)) note("a volume without the DEPTH flag");
-  if (!volume && (flags & kDepth) && depth > 1) note("the DEPTH flag on a texture that is no volume");
+  if (!volume && (flags & kDepth) && depth > 1)
+    note("the DEPTH flag on a texture that is no volume");
   if ((caps2 & kCaps2Cubemap) && !(caps & kCapsComplex)) note("a cube map without caps COMPLEX");
 
   const uint32_t full = ChainLength(width, height, volume ? depth : 1);
@@ -85,8 +88,8 @@ bool ValidateDdsHeader(const std::string& path, std::vector<std::string>* issues
 
   const uint32_t block = (pf_flags & kFourCC) ? BlockBytes(fourcc) : 0;
   if (block) {
-    const uint64_t linear = uint64_t(width > 4 ? (width + 3) / 4 : 1) *
-                            (height > 4 ? (height + 3) / 4 : 1) * block;
+    const uint64_t linear =
+        uint64_t(width > 4 ? (width + 3) / 4 : 1) * (height > 4 ? (height + 3) / 4 : 1) * block;
     if (flags & kPitch) note("the PITCH flag on a block-compressed format");
     if ((flags & kLinearSize) && pitch != linear)
       note("linear size " + std::to_string(pitch) + ", expected " + std::to_string(linear));

@@ -39,7 +39,8 @@ const char* const kUsage =
     "                         makes the full chain down to 1 x 1\n"
     "      --size WxH         the size of the top level (default: the input's); a size that\n"
     "                         can't be made, such as DXT sides that are not multiples of 4,\n"
-    "                         is an error, never changed\n"    "      --max-size N       scale down, keeping the aspect, until no side exceeds N\n"
+    "                         is an error, never changed\n"
+    "      --max-size N       scale down, keeping the aspect, until no side exceeds N\n"
     "      --pow2 up|down|nearest  make each side a power of two (after --max-size; a side\n"
     "                         rounded up past N is halved back, both sides together)\n"
     "      --filter NAME      how the image is resampled and converted: none, point, linear,\n"
@@ -62,7 +63,8 @@ const char* const kUsage =
     "      Per channel, how far B's top level is from A's: values are read as floats with\n"
     "      1.0 for full intensity (an image without alpha has alpha 1.0), over the N texels:\n"
     "        RMSE = sqrt(sum((a - b)^2) / N)      PSNR = 10 * log10(1 / RMSE^2) dB\n"
-    "      for R, G, B, A and all four together (RGBA); identical channels have PSNR inf.\n"    "      --per-level        each mip level and cube face on its own (a volume's slices\n"
+    "      for R, G, B, A and all four together (RGBA); identical channels have PSNR inf.\n"
+    "      --per-level        each mip level and cube face on its own (a volume's slices\n"
     "                         together), for files of one shape, such as two DDS files\n"
     "  uttex --help, uttex -h, uttex COMMAND --help\n"
     "      This text.\n"
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const bool known = command == "info" || command == "convert" || command == "compare" ||
                      command == "cube" || command == "volume";
-  if (command == "--help" || command == "-h" || (known && argc == 3 && !std::strcmp(argv[2], "--help"))) {
+  if (command == "--help" || command == "-h" ||
+      (known && argc == 3 && !std::strcmp(argv[2], "--help"))) {
     std::printf(kUsage, PixelFormatNameList(25).c_str());
     return kExitOk;
   }
