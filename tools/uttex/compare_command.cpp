@@ -111,7 +111,7 @@ int ComparePerLevel(IDirect3DDevice9* device, const std::string (&files)[2]) {
   UtImageInfo infos[2] = {};
   Ref<IDirect3DBaseTexture9> textures[2];
   for (int i = 0; i < 2; ++i) {
-    HRESULT hr = ReadImageInfo(device, files[i], &infos[i]);
+    HRESULT hr = ReadImageInfo(files[i], &infos[i]);
     if (SUCCEEDED(hr)) hr = ReadAllLevels(device, files[i], infos[i], textures[i].out());
     if (FAILED(hr)) {
       std::fprintf(stderr, "uttex compare: %s\n", ReadFailure(files[i], hr).c_str());

@@ -128,7 +128,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
   HRESULT hr = S_OK;
   if (o.max_size || o.pow2 != ConvertOptions::Pow2::kKeep) {
     // The size depends on the file's: read its description first.
-    hr = ReadImageInfo(device, o.input, &info);
+    hr = ReadImageInfo(o.input, &info);
     if (FAILED(hr)) {
       std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
       return false;

@@ -7,9 +7,8 @@
 
 namespace uttex {
 
-// What the library reports about an image file. Decodes the top level into a scratch texture:
-// the description is what the readers found, whatever the device could create.
-HRESULT ReadImageInfo(IDirect3DDevice9* device, const std::string& path, UtImageInfo* info);
+// What the library reports about an image file, without decoding its pixels.
+HRESULT ReadImageInfo(const std::string& path, UtImageInfo* info);
 
 // The top level of an image file at its own size as A32B32G32R32F, in a scratch texture.
 HRESULT ReadFloatImage(IDirect3DDevice9* device, const std::string& path,

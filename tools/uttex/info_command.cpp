@@ -131,17 +131,12 @@ int RunInfo(int argc, char** argv) {
   if (!args.failed() && files.empty()) args.Error("no input files");
   if (args.failed()) return kExitUsage;
 
-  Device device;
-  if (const HRESULT hr = device.Create(); FAILED(hr)) {
-    std::fprintf(stderr, "uttex info: no device (%s)\n", ResultName(hr).c_str());
-    return kExitFailed;
-  }
   std::vector<Row> rows;
   bool failed = false;
   for (const std::string& file : files) {
     Row row;
     row.file = file;
-    const HRESULT hr = ReadImageInfo(device.get(), file, &row.info);
+    const HRESULT hr = ReadImageInfo(file, &row.info);
     row.ok = SUCCEEDED(hr);
     if (!row.ok) {
       row.error = ReadFailure(file, hr);
