@@ -3,16 +3,18 @@
 #include <span>
 
 #include "ut/pixel/dxt_codec.h"
+#include "ut/pixel/pair_pixel_codec.h"
 #include "ut/pixel/pixel_codec_classes.h"
 
 namespace {
 
 // The families of codec classes, searched in order: the per-pixel formats, the
-// block-compressed formats, then the pair formats as their classes join the list.
+// block-compressed formats, then the pair formats.
 using PixelCodecFamily = std::span<const PixelCodecClass> (*)();
 constexpr PixelCodecFamily kPixelCodecFamilies[] = {
     &LayoutPixelCodecClasses,
     &DxtPixelCodecClasses,
+    &PairPixelCodecClasses,
 };
 
 const PixelCodecClass* FindPixelCodecClass(D3DFORMAT format) {
