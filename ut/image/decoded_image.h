@@ -43,6 +43,9 @@ struct DecodedImage {
   HRESULT ReadPng(const void* data, UINT size);
   HRESULT ReadTga(const void* data, UINT size);
   HRESULT ReadDib(const void* data, UINT size);
+  HRESULT ReadPpm(const void* data, UINT size);
+  HRESULT ReadPfm(const void* data, UINT size);
+  HRESULT ReadHdr(const void* data, UINT size);
 
   // For readers: allocates rowPitch x rows x slices bytes of owned pixels. Null when the size
   // does not fit in 32 bits or memory is short. Owned buffers must come from these two
