@@ -4,12 +4,15 @@
 // images) must lie inside it.
 //
 // Image size is capped: a few hundred bytes can declare a 65500 x 65500 progressive JPEG, for
-// which libjpeg asks for gigabytes before it reads a single coefficient; such inputs only show
-// that memory runs out, so they are skipped.
+// which libjpeg asks for gigabytes before it reads a single coefficient, or a Radiance scanline
+// of 2^31 pixels in a few old-style repeat records; such inputs only show that memory runs out,
+// so they are skipped.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "fuzz/common/declared_jpeg_pixels.h"
 #include "ut/image/decoded_image.h"
@@ -17,6 +20,26 @@
 namespace {
 
 constexpr uint64_t kMaxPixels = 4096 * 4096;
+
+// The largest pixel count that a line of a Radiance file's first 4 KiB declares as a resolution
+// line ("-Y 16 +X 268435457"); 0 when no line looks like one.
+uint64_t DeclaredHdrPixels(const uint8_t* data, size_t size) {
+  if (size < 2 || data[0] != '#' || data[1] != '?') return 0;
+  uint64_t most = 0;
+  const size_t end = std::min<size_t>(size, 4096);
+  for (size_t i = 0; i < end; ++i) {
+    if (data[i] != '\n') continue;
+    char line[64] = {};
+    std::memcpy(line, data + i + 1, std::min<size_t>(sizeof line - 1, size - i - 1));
+    unsigned long long a = 0, b = 0;
+    char s0, x0, s1, x1;
+    if (std::sscanf(line, " %c%c %llu %c%c %llu", &s0, &x0, &a, &s1, &x1, &b) == 6 && a <= UINT32_MAX &&
+        b <= UINT32_MAX) {
+      most = std::max<uint64_t>(most, uint64_t(a) * b);
+    }
+  }
+  return most;
+}
 
 bool SameDescription(const UtImageInfo& a, const UtImageInfo& b) {
   return a.Width == b.Width && a.Height == b.Height && a.Depth == b.Depth && a.MipLevels == b.MipLevels &&
@@ -78,6 +101,7 @@ uint32_t TouchPixels(const DecodedImage& top, const uint8_t* data, size_t size) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > UINT32_MAX) return 0;
   if (fuzz_jpeg::DeclaredJpegPixels(data, size) > kMaxPixels) return 0;
+  if (DeclaredHdrPixels(data, size) > kMaxPixels) return 0;
 
   UtImageInfo header = {};
   DecodedImage described;

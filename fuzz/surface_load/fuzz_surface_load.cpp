@@ -3,7 +3,8 @@
 // exactly at the last byte (or 4x4 block) of the source rectangle, so the sanitizers see any
 // read past it. Every call must succeed or return one of the engine's error codes; the surface
 // outside the destination rectangle must keep its bytes (for DXT destinations: every block the
-// rectangle does not touch, since the blocks it touches are re-encoded whole).
+// rectangle does not touch, since the blocks it touches are re-encoded whole; for the pair
+// formats likewise every pair it does not touch).
 //
 // Input: destination format, source format, width, height (1 to 16 each), a flags byte (bit 0:
 // a destination rectangle follows; bit 1: destination palette; bit 2: source palette; bit 3:
@@ -52,23 +53,26 @@ struct Reader {
   LONG Signed() { return LONG(int8_t(Byte())) % 20; }
 };
 
-// A format as stored: `unitBytes` per pixel, or per 4x4 block when `unit` is 4.
+// A format as stored: `unitBytes` per unit of `unit` x `unitHigh` pixels (1 x 1 for pixels,
+// 4 x 4 blocks, 2 x 1 pairs).
 struct StoredFormat {
   D3DFORMAT format;
   UINT unitBytes;
   UINT unit;
+  UINT unitHigh;
   UINT RowBytes(UINT width) const { return (width + unit - 1) / unit * unitBytes; }
-  UINT Rows(UINT height) const { return (height + unit - 1) / unit; }
+  UINT Rows(UINT height) const { return (height + unitHigh - 1) / unitHigh; }
 };
 
-constexpr StoredFormat kBlockFormats[] = {{D3DFMT_DXT1, 8, 4}, {D3DFMT_DXT2, 16, 4}, {D3DFMT_DXT3, 16, 4},
-                                          {D3DFMT_DXT4, 16, 4}, {D3DFMT_DXT5, 16, 4}};
+constexpr StoredFormat kUnitFormats[] = {{D3DFMT_DXT1, 8, 4, 4}, {D3DFMT_DXT2, 16, 4, 4}, {D3DFMT_DXT3, 16, 4, 4},
+                                          {D3DFMT_DXT4, 16, 4, 4}, {D3DFMT_DXT5, 16, 4, 4}, {D3DFMT_YUY2, 4, 2, 1},
+                                          {D3DFMT_UYVY, 4, 2, 1},   {D3DFMT_R8G8_B8G8, 4, 2, 1}, {D3DFMT_G8R8_G8B8, 4, 2, 1}};
 
-// Index i of the first `codecCount` codec formats, then the block formats.
+// Index i of the first `codecCount` codec formats, then the block and pair formats.
 StoredFormat PickFormat(uint8_t byte, size_t codecCount) {
-  const size_t i = byte % (codecCount + std::size(kBlockFormats));
-  if (i < codecCount) return {kCodecFormats[i].format, kCodecFormats[i].bytesPerPixel, 1};
-  return kBlockFormats[i - codecCount];
+  const size_t i = byte % (codecCount + std::size(kUnitFormats));
+  if (i < codecCount) return {kCodecFormats[i].format, kCodecFormats[i].bytesPerPixel, 1, 1};
+  return kUnitFormats[i - codecCount];
 }
 
 std::vector<uint8_t> ReadSurface(IDirect3DSurface9* surface, UINT rowBytes, UINT height) {
@@ -132,12 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RECT written = (flags & 1) ? destinationRect : RECT{0, 0, LONG(width), LONG(height)};
   const std::vector<uint8_t> after = ReadSurface(surface.Get(), rowBytes, rows);
   if (after.size() != before.size()) __builtin_trap();
-  // Unit (x, y) covers pixels [x * unit, (x + 1) * unit) and the same rows.
-  const LONG u = LONG(to.unit);
+  // Unit (x, y) covers pixels [x * unit, (x + 1) * unit) of rows [y * unitHigh, (y + 1) * unitHigh).
+  const LONG u = LONG(to.unit), uh = LONG(to.unitHigh);
   for (UINT y = 0; y < rows; ++y)
     for (UINT x = 0; x < rowBytes / to.unitBytes; ++x) {
       const bool touched = hr == S_OK && LONG(x + 1) * u > written.left && LONG(x) * u < written.right &&
-                           LONG(y + 1) * u > written.top && LONG(y) * u < written.bottom;
+                           LONG(y + 1) * uh > written.top && LONG(y) * uh < written.bottom;
       const size_t at = size_t(y) * rowBytes + size_t(x) * to.unitBytes;
       if (!touched && std::memcmp(&after[at], &before[at], to.unitBytes) != 0) __builtin_trap();
     }
