@@ -12,6 +12,7 @@
 #include "ut/image/decoded_image.h"
 #include "ut/image/header_fields.h"
 #include "ut/image/reader_sizes.h"
+#include "ut/image/xrgb_row.h"
 
 namespace {
 
@@ -66,19 +67,22 @@ uint32_t ScaleSample(uint32_t sample, uint32_t maximum) {
   return scaled > 255 ? 255u : static_cast<uint32_t>(scaled);
 }
 
-HRESULT ReadBinarySamples(PpmCursor& c, uint32_t maximum, uint32_t* out, uint64_t pixels) {
-  BYTE table[256];
-  BuildScaleTable(maximum, table);
+HRESULT ReadBinarySamples(PpmCursor& c, uint32_t width, uint32_t height, uint32_t maximum,
+                          uint32_t* out) {
   const BYTE* src = c.at;
   if (maximum == 255) {
-    for (uint64_t i = 0; i < pixels; ++i, src += 3) {
-      out[i] = 0xFF000000u | uint32_t{src[0]} << 16 | uint32_t{src[1]} << 8 | src[2];
+    // The samples are the channels: the shared RGB row packing, with an opaque X byte.
+    for (uint32_t y = 0; y < height; ++y, src += size_t{width} * 3, out += width) {
+      PackXrgbRow(src, out, width, 0xFF);
     }
-  } else {
-    for (uint64_t i = 0; i < pixels; ++i, src += 3) {
-      out[i] = 0xFF000000u | uint32_t{table[src[0]]} << 16 | uint32_t{table[src[1]]} << 8 |
-               table[src[2]];
-    }
+    return S_OK;
+  }
+  BYTE table[256];
+  BuildScaleTable(maximum, table);
+  const uint64_t pixels = uint64_t{width} * height;
+  for (uint64_t i = 0; i < pixels; ++i, src += 3) {
+    out[i] = 0xFF000000u | uint32_t{table[src[0]]} << 16 | uint32_t{table[src[1]]} << 8 |
+             table[src[2]];
   }
   return S_OK;
 }
@@ -140,6 +144,6 @@ HRESULT DecodedImage::ReadPpm(const void* data, UINT size) {
   BYTE* pixelBytes = AllocatePixels(rowPitch, height);
   if (!pixelBytes) return E_OUTOFMEMORY;
   uint32_t* out = reinterpret_cast<uint32_t*>(pixelBytes);
-  return binary ? ReadBinarySamples(c, maximum, out, pixels)
+  return binary ? ReadBinarySamples(c, width, height, maximum, out)
                 : ReadAsciiSamples(c, maximum, out, pixels);
 }
