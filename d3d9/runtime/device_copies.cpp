@@ -3,8 +3,10 @@
 //   format, no depth-stencil surfaces;
 // - GetRenderTargetData copies a whole render target into a D3DPOOL_SYSTEMMEM surface of the
 //   same format and size;
-// - StretchRect and ColorFill work within D3DPOOL_DEFAULT. This adapter converts no formats in
-//   StretchRect, and neither stretches nor copies block-compressed or pair formats with it.
+// - StretchRect and ColorFill work within D3DPOOL_DEFAULT. StretchRect converts formats only
+//   from the pair formats (video surfaces in YUY2 or UYVY, and RGBG, GRGB) into render targets,
+//   the way video is shown; it neither stretches nor copies block-compressed or pair formats
+//   otherwise.
 // No copy touches a locked resource.
 #include <algorithm>
 
@@ -246,11 +248,13 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
   if (src->Plane().Locked() || dst->Plane().Locked()) {
     return DebugError(D3DERR_INVALIDCALL, "%s: a surface is locked", name);
   }
-  if (s.Format != d.Format) {
+  const bool convertPairs = s.Format != d.Format && CanConvertPairs(s.Format, d.Format) &&
+                            (KindOf(*dst) == StretchKind::kTarget || KindOf(*dst) == StretchKind::kTargetTexture);
+  if (s.Format != d.Format && !convertPairs) {
     return DebugError(D3DERR_INVALIDCALL, "%s: the device converts no formats (%#x to %#x)", name,
                       s.Format, d.Format);
   }
-  if (!CanResample(s.Format)) {
+  if (!convertPairs && !CanResample(s.Format)) {
     return DebugError(D3DERR_INVALIDCALL, "%s: format %#x can't be copied by the device", name,
                       s.Format);
   }
@@ -268,7 +272,11 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
     return DebugError(D3DERR_INVALIDCALL,
                       "%s: depth-stencil copies take whole surfaces, outside a scene", name);
   }
-  StretchArea(src->Plane(), from, dst->Plane(), to, Filter);
+  if (convertPairs) {
+    StretchPairArea(src->Plane(), from, dst->Plane(), to, Filter);
+  } else {
+    StretchArea(src->Plane(), from, dst->Plane(), to, Filter);
+  }
   dst->NoteWritten(to, true);
   return D3D_OK;
 }

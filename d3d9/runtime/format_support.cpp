@@ -35,8 +35,10 @@ constexpr uint16_t kTarget = kRenderTarget | kAutoGen | kBlending;
 // The default adapter, modelled on a typical Shader Model 3 card. Textures: the common 8-, 16-
 // and 32-bit colour, luminance and signed formats, DXT1 to DXT5 and the 16- and 32-bit float
 // formats. Not supported for any use: D3DFMT_R8G8B8, D3DFMT_P8, D3DFMT_A8P8 and the depth
-// formats as textures; the four pair formats only as offscreen plain surfaces. A format absent
-// from this table is not supported at all (outside D3DPOOL_SCRATCH).
+// formats as textures. Of the pair formats, YUY2 and UYVY are video surfaces (offscreen plain
+// surfaces, drawn by StretchRect into a render target with their colour conversion), while
+// R8G8_B8G8 and G8R8_G8B8 are also filterable 2D textures, as on cards of this kind. A format
+// absent from this table is not supported at all (outside D3DPOOL_SCRATCH).
 constexpr FormatSupport kDefaultAdapter[] = {
     {D3DFMT_A8R8G8B8, kColor | kTarget | kSrgbRead | kSrgbWrite | kBackBuffer},
     {D3DFMT_X8R8G8B8, kColor | kTarget | kSrgbRead | kSrgbWrite | kDisplay | kBackBuffer},
@@ -81,8 +83,8 @@ constexpr FormatSupport kDefaultAdapter[] = {
     {D3DFMT_A32B32G32R32F, kTexture | kVolume | kPlain | kRenderTarget | kVertexTexture},
     {D3DFMT_YUY2, kPlain},
     {D3DFMT_UYVY, kPlain},
-    {D3DFMT_R8G8_B8G8, kPlain},
-    {D3DFMT_G8R8_G8B8, kPlain},
+    {D3DFMT_R8G8_B8G8, kTexture | kPlain | kFilter},
+    {D3DFMT_G8R8_G8B8, kTexture | kPlain | kFilter},
     {D3DFMT_D16_LOCKABLE, kDepthStencil},
     {D3DFMT_D16, kDepthStencil},
     {D3DFMT_D24S8, kDepthStencil},

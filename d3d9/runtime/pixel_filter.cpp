@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "d3d9/runtime/half_float.h"
+#include "d3d9/runtime/pair_texel.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -176,6 +177,66 @@ void StretchArea(const PixelPlane& src, const Area& srcArea, PixelPlane& dst,
                              FieldValue(layout, p11, field) * wx;
         SetFieldValue(layout, out, field, top * (1.0f - wy) + bottom * wy);
       }
+    }
+  }
+}
+
+namespace {
+
+// Pixel (x, y) of a plane in a pair format, as a colour.
+D3DCOLOR PairPixelAt(const PixelPlane& plane, UINT x, UINT y) {
+  return DecodePairPixel(plane.Format(), plane.At(x & ~1u, y, 0), x & 1u);
+}
+
+D3DCOLOR MixColors(D3DCOLOR a, D3DCOLOR b, float w) {
+  D3DCOLOR out = 0;
+  for (unsigned shift = 0; shift < 32; shift += 8) {
+    const float x = static_cast<float>((a >> shift) & 0xffu) * (1.0f - w) +
+                    static_cast<float>((b >> shift) & 0xffu) * w;
+    out |= static_cast<D3DCOLOR>(std::min(x + 0.5f, 255.0f)) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool CanConvertPairs(D3DFORMAT from, D3DFORMAT to) {
+  BYTE pixel[16];
+  return IsPairFormat(from) && !IsPairFormat(to) && PackColor(to, 0, pixel);
+}
+
+void StretchPairArea(const PixelPlane& src, const Area& srcArea, PixelPlane& dst,
+                     const Area& dstArea, D3DTEXTUREFILTERTYPE filter) {
+  const UINT sw = srcArea.Width(), sh = srcArea.Height();
+  const UINT dw = dstArea.Width(), dh = dstArea.Height();
+  const float scaleX = static_cast<float>(sw) / static_cast<float>(dw);
+  const float scaleY = static_cast<float>(sh) / static_cast<float>(dh);
+  const bool linear = filter == D3DTEXF_LINEAR && (sw != dw || sh != dh);
+  for (UINT y = 0; y < dh; ++y) {
+    const float v = (static_cast<float>(y) + 0.5f) * scaleY;
+    for (UINT x = 0; x < dw; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) * scaleX;
+      D3DCOLOR color;
+      if (!linear) {
+        const UINT sx = std::min(static_cast<UINT>(u), sw - 1);
+        const UINT sy = std::min(static_cast<UINT>(v), sh - 1);
+        color = PairPixelAt(src, srcArea.left + sx, srcArea.top + sy);
+      } else {
+        // The same sample points as StretchArea's, on the converted colours.
+        const float fu = std::max(u - 0.5f, 0.0f);
+        const float fv = std::max(v - 0.5f, 0.0f);
+        const UINT x0 = std::min(static_cast<UINT>(fu), sw - 1);
+        const UINT y0 = std::min(static_cast<UINT>(fv), sh - 1);
+        const UINT x1 = std::min(x0 + 1, sw - 1);
+        const UINT y1 = std::min(y0 + 1, sh - 1);
+        const float wx = fu - static_cast<float>(x0);
+        const float wy = fv - static_cast<float>(y0);
+        const UINT left = srcArea.left, top = srcArea.top;
+        const D3DCOLOR upper = MixColors(PairPixelAt(src, left + x0, top + y0), PairPixelAt(src, left + x1, top + y0), wx);
+        const D3DCOLOR lower = MixColors(PairPixelAt(src, left + x0, top + y1), PairPixelAt(src, left + x1, top + y1), wx);
+        color = MixColors(upper, lower, wy);
+      }
+      PackColor(dst.Format(), color, dst.At(dstArea.left + x, dstArea.top + y, 0));
     }
   }
 }

@@ -21,6 +21,15 @@ bool CanResample(D3DFORMAT format);
 void StretchArea(const PixelPlane& src, const Area& srcArea, PixelPlane& dst,
                  const Area& dstArea, D3DTEXTUREFILTERTYPE filter);
 
+// True when StretchPairArea can draw a surface of pair format `from` into one of format `to`:
+// YUY2, UYVY, RGBG or GRGB into a format a colour can be packed into.
+bool CanConvertPairs(D3DFORMAT from, D3DFORMAT to);
+
+// Draws `srcArea` of a pair-format plane into `dstArea` of a plane of another format, converting
+// the colours (YCbCr by BT.601) and resampling as StretchArea does.
+void StretchPairArea(const PixelPlane& src, const Area& srcArea, PixelPlane& dst,
+                     const Area& dstArea, D3DTEXTUREFILTERTYPE filter);
+
 // Packs a D3DCOLOR into one pixel of `format` (unorm colour and float formats with red, green,
 // blue or alpha fields). Returns false for formats a colour fill does not support.
 bool PackColor(D3DFORMAT format, D3DCOLOR color, BYTE* pixel);

@@ -270,7 +270,7 @@ template <DepthMode kMode>
 SpanFunction ChooseFor(const DrawSetup& s) {
   const SamplerSetup& t = s.sampler;
   if (s.shading == Shading::kTextured && s.color.kind == ColorWrite::kBgra32 && !s.modulate &&
-      t.kind != TexelKind::kCodec && !t.needsLod && t.magFilter == D3DTEXF_LINEAR &&
+      (t.kind == TexelKind::kArgb || t.kind == TexelKind::kXrgb) && !t.needsLod && t.magFilter == D3DTEXF_LINEAR &&
       t.addressU == D3DTADDRESS_WRAP && t.addressV == D3DTADDRESS_WRAP) {
     const SamplerLevel& level = t.levels[t.baseLevel];
     if (std::has_single_bit(static_cast<unsigned>(level.width)) &&

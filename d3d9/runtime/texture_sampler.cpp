@@ -45,10 +45,13 @@ HRESULT PrepareSampler(TextureStore* store, IDirect3DBaseTexture9* texture, cons
     s.kind = TexelKind::kArgb;
   } else if (shape.format == D3DFMT_X8R8G8B8) {
     s.kind = TexelKind::kXrgb;
+  } else if (IsPairFormat(shape.format)) {
+    s.kind = TexelKind::kPair;
   } else {
     s.kind = TexelKind::kCodec;
   }
-  if (!layout || (!blocks && !s.codec.Init(*layout))) {
+  s.format = shape.format;
+  if (!layout || (!blocks && s.kind != TexelKind::kPair && !s.codec.Init(*layout))) {
     return DebugError(D3DERR_NOTAVAILABLE, "%s: textures of format %#x can't be sampled by this "
                                            "rasteriser", call, shape.format);
   }

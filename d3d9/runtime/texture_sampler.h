@@ -14,6 +14,7 @@
 
 #include "d3d9/d3d9_interfaces.h"
 #include "d3d9/runtime/color_codec.h"
+#include "d3d9/runtime/pair_texel.h"
 
 namespace d3d9rt {
 
@@ -25,6 +26,7 @@ enum class TexelKind : uint8_t {
   kArgb,   // D3DFMT_A8R8G8B8: the texel is the D3DCOLOR
   kXrgb,   // D3DFMT_X8R8G8B8: alpha reads as 1
   kCodec,  // any other computable format, through its ColorCodec
+  kPair,   // two pixels in 4 bytes (RGBG, GRGB), through DecodePairPixel
 };
 // Block-compressed textures (DXT1 to DXT5) are decoded for the draw into A8R8G8B8 levels held
 // by the setup, and read as kArgb.
@@ -41,6 +43,7 @@ struct SamplerLevel {
 struct SamplerSetup {
   TexelKind kind;
   ColorCodec codec;
+  D3DFORMAT format;
   UINT texelBytes;
   SamplerLevel levels[kMaxSamplerLevels];
   int baseLevel;  // the most detailed level used: D3DSAMP_MAXMIPLEVEL and the texture's LOD
@@ -141,6 +144,11 @@ inline bool AddressTexel(DWORD mode, int i, int n, int* out) {
 }
 
 inline D3DCOLOR ReadTexel(const SamplerSetup& s, const SamplerLevel& level, int x, int y) {
+  if (s.kind == TexelKind::kPair) {
+    // The pair's 4 bytes hold texels x & ~1 and x | 1.
+    const BYTE* pair = level.bits + static_cast<size_t>(y) * level.pitch + static_cast<size_t>(x >> 1) * 4;
+    return DecodePairPixel(s.format, pair, static_cast<unsigned>(x) & 1u);
+  }
   const BYTE* p = level.bits + static_cast<size_t>(y) * level.pitch + static_cast<size_t>(x) * s.texelBytes;
   uint32_t texel;
   switch (s.kind) {
