@@ -259,3 +259,31 @@ TEST_F(SurfaceLoading, SameVolumeWithOverlappingBoxesReadsACopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle that cuts pairs of a YUY2 surface at both ends: the pixels outside it keep their
+// luma, each cut pair takes its chroma from its first pixel, and whole pairs outside are not
+// touched.
+TEST_F(SurfaceLoading, PairSurfaceRectangleCuttingPairs) {
+  ComPtr<IDirect3DSurface9> surface = Surface(6, 2, D3DFMT_YUY2, D3DPOOL_SCRATCH);
+  ASSERT_TRUE(surface);
+  // Grey pairs (Cb = Cr = 128) of luma 50, 60 | 70, 80 | 90, 100 on both rows.
+  const std::vector<uint8_t> before = {50, 128, 60, 128, 70, 128, 80, 128, 90, 128, 100, 128,
+                                       50, 128, 60, 128, 70, 128, 80, 128, 90, 128, 100, 128};
+  WriteSurface(surface.Get(), before, 2);
+  const uint32_t yellow[2] = {0xFFFFFF00u, 0xFFFFFF00u};
+  const RECT source{0, 0, 2, 1};
+  const RECT destination{1, 0, 3, 1};
+  ASSERT_EQ(UtLoadSurfaceFromMemory(surface.Get(), nullptr, &destination, yellow, D3DFMT_A8R8G8B8, 8, nullptr,
+                                    &source, UT_FILTER_NONE, 0),
+            S_OK);
+  const std::vector<uint8_t> after = ReadSurface(surface.Get(), 2);
+  // Yellow in BT.601 studio range: Y 210, Cb 16, Cr 146.
+  const int expected[12] = {50, 128, 210, 128, 210, 16, 80, 146, 90, 128, 100, 128};
+  for (int b = 0; b < 12; ++b) EXPECT_NEAR(after[b], expected[b], 1) << "byte " << b;
+  // The third pair of row 0 and all of row 1 lie outside.
+  for (int b = 8; b < 24; ++b) EXPECT_EQ(after[b], before[b]) << "byte " << b;
+}
+
+}  // namespace
