@@ -20,13 +20,50 @@ constexpr float kOneOver255 = 0.003921569f;
 
 float Unit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
+// The products of the decode for every byte value, each rounded to single precision as the
+// arithmetic would round it, so that a pixel costs a few look-ups and additions.
+struct YCbCrTables {
+  float luma[256];         // (Y - 16) x kLumaScale
+  float redFromCr[256];    // (Cr - 128) x kRedFromCr
+  float greenFromCb[256];
+  float greenFromCr[256];
+  float blueFromCb[256];
+};
+
+const YCbCrTables& Tables() {
+  static const YCbCrTables tables = [] {
+    YCbCrTables t;
+    for (int i = 0; i < 256; ++i) {
+      const float chroma = static_cast<float>(i - 128);
+      t.luma[i] = static_cast<float>(i - 16) * kLumaScale;
+      t.redFromCr[i] = chroma * kRedFromCr;
+      t.greenFromCb[i] = chroma * kGreenFromCb;
+      t.greenFromCr[i] = chroma * kGreenFromCr;
+      t.blueFromCb[i] = chroma * kBlueFromCb;
+    }
+    return t;
+  }();
+  return tables;
+}
+
+// red = y + v kRedFromCr; green = y - u kGreenFromCb - v kGreenFromCr; blue = y + u kBlueFromCb;
+// each clamped to 0..1, alpha 1.
+inline void DecodeYCbCr(const YCbCrTables& t, unsigned y0, unsigned y1, unsigned cb, unsigned cr,
+                        UtColor* out) {
+  const float red = t.redFromCr[cr], greenU = t.greenFromCb[cb], greenV = t.greenFromCr[cr];
+  const float blue = t.blueFromCb[cb];
+  const float l0 = t.luma[y0], l1 = t.luma[y1];
+  out[0] = UtColor(Unit(l0 + red), Unit(l0 - greenU - greenV), Unit(l0 + blue), 1.0f);
+  out[1] = UtColor(Unit(l1 + red), Unit(l1 - greenU - greenV), Unit(l1 + blue), 1.0f);
+}
+
 // trunc(sum + 0.5) + offset, clamped to a byte. The sum is truncated toward zero, so small
 // negative sums round up to the offset: the bias stored files were made with.
 unsigned ToCode(float sum, int offset) {
   float v = sum + 0.5f;
-  // Keeps the conversion defined for huge values, infinities and NaN.
-  if (!(v > -1024.0f)) v = -1024.0f;
-  if (v > 1024.0f) v = 1024.0f;
+  // Keeps the conversion defined for huge values, infinities and NaN (which goes low).
+  v = v > -1024.0f ? v : -1024.0f;
+  v = v < 1024.0f ? v : 1024.0f;
   const int code = static_cast<int>(v) + offset;
   return static_cast<unsigned>(code < 0 ? 0 : code > 255 ? 255 : code);
 }
@@ -46,6 +83,15 @@ void StoreHalves(BYTE* p, unsigned first, unsigned second) {
   p[1] = static_cast<BYTE>(first >> 8);
   p[2] = static_cast<BYTE>(second);
   p[3] = static_cast<BYTE>(second >> 8);
+}
+
+inline void EncodeYCbCrPair(const UtColor& p0, const UtColor& p1, unsigned* y0, unsigned* y1,
+                     unsigned* cb, unsigned* cr) {
+  *y0 = ToCode(65.481f * p0.r + 128.553f * p0.g + 24.966f * p0.b, 16);
+  *y1 = ToCode(65.481f * p1.r + 128.553f * p1.g + 24.966f * p1.b, 16);
+  // The pair's chroma is the first pixel's; the second contributes its luma alone.
+  *cb = ToCode(112.0f * p0.b - 74.203f * p0.g - 37.797f * p0.r, 128);
+  *cr = ToCode(112.0f * p0.r - (93.786f * p0.g + 18.214f * p0.b), 128);
 }
 
 struct PairLayout {
@@ -73,6 +119,7 @@ class PairFormatCodec final : public PairPixelCodec {
 
  protected:
   void UnpackPairs(const BYTE* src, UtColor* out, UINT pairs) const override {
+    const YCbCrTables& tables = Tables();
     for (UINT i = 0; i < pairs; ++i, src += 4, out += 2) {
       const Halves h = LoadHalves(src);
       const unsigned a0 = (h.first >> kLayout.lumaShift) & 0xFF;
@@ -80,7 +127,7 @@ class PairFormatCodec final : public PairPixelCodec {
       const unsigned s0 = (h.first >> kLayout.chromaShift) & 0xFF;
       const unsigned s1 = (h.second >> kLayout.chromaShift) & 0xFF;
       if constexpr (kLayout.yCbCr) {
-        DecodeYCbCrPair(a0, a1, s0, s1, out);
+        DecodeYCbCr(tables, a0, a1, s0, s1, out);
       } else {
         const float red = static_cast<float>(s0) * kOneOver255;
         const float blue = static_cast<float>(s1) * kOneOver255;
@@ -122,28 +169,6 @@ constexpr PixelCodecClass kPairClasses[] = {
 static_assert(std::size(kPairClasses) == std::size(kPairLayouts));
 
 }  // namespace
-
-void DecodeYCbCrPair(unsigned y0, unsigned y1, unsigned cb, unsigned cr, UtColor* out) {
-  const float u = static_cast<float>(static_cast<int>(cb) - 128);
-  const float v = static_cast<float>(static_cast<int>(cr) - 128);
-  const unsigned luma[2] = {y0, y1};
-  for (int i = 0; i < 2; ++i) {
-    const float y = static_cast<float>(static_cast<int>(luma[i]) - 16) * kLumaScale;
-    const float red = y + v * kRedFromCr;
-    const float green = y - u * kGreenFromCb - v * kGreenFromCr;
-    const float blue = y + u * kBlueFromCb;
-    out[i] = UtColor(Unit(red), Unit(green), Unit(blue), 1.0f);
-  }
-}
-
-void EncodeYCbCrPair(const UtColor& p0, const UtColor& p1, unsigned* y0, unsigned* y1,
-                     unsigned* cb, unsigned* cr) {
-  *y0 = ToCode(65.481f * p0.r + 128.553f * p0.g + 24.966f * p0.b, 16);
-  *y1 = ToCode(65.481f * p1.r + 128.553f * p1.g + 24.966f * p1.b, 16);
-  // The pair's chroma is the first pixel's; the second contributes its luma alone.
-  *cb = ToCode(112.0f * p0.b - 74.203f * p0.g - 37.797f * p0.r, 128);
-  *cr = ToCode(112.0f * p0.r - (93.786f * p0.g + 18.214f * p0.b), 128);
-}
 
 PairPixelCodec::PairPixelCodec(const PixelBlockDesc& desc, UINT luma, UINT chroma)
     : PixelCodec(desc, 0, PIXEL_KIND_UNORM, false),

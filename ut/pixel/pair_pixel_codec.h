@@ -64,10 +64,3 @@ class PairPixelCodec : public PixelCodec {
 
 // The factory's classes for YUY2, UYVY, RGBG and GRGB.
 std::span<const PixelCodecClass> PairPixelCodecClasses();
-
-// The arithmetic of one pair, exposed for the tests and the row loops: decode of the four
-// stored bytes (own bytes a0, a1; shared s0 from the first half, s1 from the second) and encode
-// from two colours.
-void DecodeYCbCrPair(unsigned y0, unsigned y1, unsigned cb, unsigned cr, UtColor* out);
-void EncodeYCbCrPair(const UtColor& p0, const UtColor& p1, unsigned* y0, unsigned* y1,
-                     unsigned* cb, unsigned* cr);
