@@ -394,9 +394,11 @@ run 1 EMPTY "'grad.png': no P8 texture can be made \(the nearest is [A-Z0-9]+\)"
   convert grad.png -o keep.dds --format P8
 run 1 EMPTY "'odd.png': 30 x 18 can't be made \(the texture is 32 x 20\)" \
   convert odd.png -o keep.dds --format BC3
-run 1 EMPTY "^uttex convert: can't make a UYVY texture from 'grad.png' \(E_FAIL\)$" \
-  convert grad.png -o keep.dds --format UYVY
 cmp -s grad.png keep.dds || fail "a failed conversion changed the output file"
+# The pair formats have codecs: a UYVY file is made.
+run 0 EMPTY EMPTY convert grad.png -o uyvy.dds --format UYVY --mips 1
+[ -s uyvy.dds ] || fail "no UYVY file was written"
+rm -f uyvy.dds
 run 1 EMPTY "cannot read 'missing.png'" convert missing.png -o new.dds
 run 1 EMPTY "can't write 'no/such/dir.dds' as DDS \([A-Z_0-9x]+\)" \
   convert grad.png -o no/such/dir.dds
