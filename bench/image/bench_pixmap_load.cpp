@@ -33,7 +33,7 @@ const std::vector<uint8_t>& PictureRgb() {
         const int base[3] = {x * 255 / kSize, y * 255 / kSize, (x + y) * 127 / kSize + 64};
         for (int c = 0; c < 3; ++c) {
           const int v = base[c] + noise(random);
-          out[(size_t{y} * kSize + x) * 3 + c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+          out[(size_t(y) * kSize + x) * 3 + c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
         }
       }
     return out;

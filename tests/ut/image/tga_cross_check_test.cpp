@@ -184,7 +184,9 @@ void CheckAll(const std::vector<Written>& files) {
     EXPECT_TRUE(SamePixels("Pillow", ours,
                            std::vector<uint8_t>(pillow.begin() + i * kBytes,
                                                 pillow.begin() + (i + 1) * kBytes)));
-    if (!w.picture.empty()) EXPECT_TRUE(SamePixels("the source picture", ours, w.picture));
+    if (!w.picture.empty()) {
+      EXPECT_TRUE(SamePixels("the source picture", ours, w.picture));
+    }
   }
 }
 

@@ -121,7 +121,9 @@ TEST(TgaReader, EveryKindCodingAndCorner) {
         // Raw rows stored top first and left to right are the file's own bytes.
         const bool inPlace = coding == Coding::kRaw && descriptor == 0x20;
         EXPECT_EQ(decoded.ownsPixels, !inPlace);
-        if (inPlace) EXPECT_EQ(decoded.pixels, file.data() + 18 + 3 + map.size());
+        if (inPlace) {
+          EXPECT_EQ(decoded.pixels, file.data() + 18 + 3 + map.size());
+        }
         if (kind.format == D3DFMT_P8) {
           ASSERT_NE(decoded.palette, nullptr);
           const PALETTEENTRY e = decoded.palette[200];
@@ -138,7 +140,7 @@ TEST(TgaReader, EveryKindCodingAndCorner) {
 // Packets that the image's shape stretches: one-pixel-wide rows crossed by 128-pixel runs,
 // and rows longer than a packet.
 TEST(TgaReader, LongPacketsAcrossManyRowsAndRowsLongerThanAPacket) {
-  for (const auto [width, height] : {std::pair{1u, 300u}, std::pair{300u, 2u}}) {
+  for (const auto& [width, height] : {std::pair{1u, 300u}, std::pair{300u, 2u}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     std::vector<uint8_t> image(size_t(width) * height);
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i < 200 ? 7 : i);

@@ -122,7 +122,9 @@ TEST(BmpLayout, HeaderSizesCompressionAndMasksOfEveryStoredFormat) {
       EXPECT_EQ(Le32(bmp, 58), c.green);
       EXPECT_EQ(Le32(bmp, 62), c.blue);
     }
-    if (c.headerSize >= 56) EXPECT_EQ(Le32(bmp, 66), c.alpha);
+    if (c.headerSize >= 56) {
+      EXPECT_EQ(Le32(bmp, 66), c.alpha);
+    }
     // The bottom row first, each row as stored.
     const size_t data = 14 + c.headerSize;
     EXPECT_EQ(0, std::memcmp(bmp.data() + data, pixels.data() + 12, rowBytes));
