@@ -433,3 +433,73 @@ TEST_F(SaveEntryPoints, PfmHeaderInACommaLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pair-format surface with distinct bytes in every pixel pair.
+ComPtr<IDirect3DSurface9> PairSurface(IDirect3DDevice9* device, D3DFORMAT format, UINT width, UINT height,
+                                      std::vector<uint8_t>* bytes) {
+  ComPtr<IDirect3DSurface9> surface;
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_SYSTEMMEM, surface.GetAddressOf(),
+                                                nullptr),
+            D3D_OK);
+  if (!surface) return surface;
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+  bytes->clear();
+  for (UINT y = 0; y < height; ++y) {
+    auto* row = static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch;
+    for (UINT i = 0; i < width * 2; ++i) row[i] = uint8_t(16 + (y * 37 + i * 11) % 220);
+    bytes->insert(bytes->end(), row, row + width * 2);
+  }
+  surface->UnlockRect();
+  return surface;
+}
+
+}  // namespace
+
+// Pair formats go into DDS as stored, and into other files through the pair codecs: the BMP
+// holds what a conversion of the surface to X8R8G8B8 gives.
+TEST_F(SaveEntryPoints, PairFormatSurfacesAsDdsAndAsBmp) {
+  for (const D3DFORMAT format : {D3DFMT_YUY2, D3DFMT_UYVY, D3DFMT_R8G8_B8G8, D3DFMT_G8R8_G8B8}) {
+    SCOPED_TRACE(format);
+    std::vector<uint8_t> stored;
+    const ComPtr<IDirect3DSurface9> surface = PairSurface(device(), format, 10, 3, &stored);
+    ASSERT_TRUE(surface);
+    UtBuffer* buffer = nullptr;
+    ASSERT_EQ(UtSaveSurfaceToFileInMemory(&buffer, UT_IFF_DDS, surface.Get(), nullptr, nullptr), S_OK);
+    Loaded dds(TakeBuffer(buffer));
+    ASSERT_EQ(dds.result, S_OK);
+    EXPECT_EQ(dds.info.Format, format);
+    EXPECT_EQ(Rows(dds.image, 20, 3), stored);
+
+    ComPtr<IDirect3DSurface9> converted;
+    ASSERT_EQ(device()->CreateOffscreenPlainSurface(10, 3, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                    converted.GetAddressOf(), nullptr),
+              D3D_OK);
+    // Saving converts with ordered dithering, as this does.
+    ASSERT_EQ(UtLoadSurfaceFromSurface(converted.Get(), nullptr, nullptr, surface.Get(), nullptr, nullptr,
+                                       UT_FILTER_NONE | UT_FILTER_DITHER, 0),
+              S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(converted->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<uint8_t> rgb;
+    for (UINT y = 0; y < 3; ++y) {
+      const auto* row = static_cast<const uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch;
+      for (UINT x = 0; x < 10; ++x) rgb.insert(rgb.end(), row + 4 * x, row + 4 * x + 3);
+    }
+    converted->UnlockRect();
+
+    ASSERT_EQ(UtSaveSurfaceToFileInMemory(&buffer, UT_IFF_BMP, surface.Get(), nullptr, nullptr), S_OK);
+    Loaded bmp(TakeBuffer(buffer));
+    ASSERT_EQ(bmp.result, S_OK);
+    ASSERT_EQ(bmp.info.Width, 10u);
+    std::vector<uint8_t> read;
+    const UINT bytesPerPixel = bmp.info.Format == D3DFMT_R8G8B8 ? 3 : 4;
+    for (UINT y = 0; y < 3; ++y) {
+      const auto* row = static_cast<const uint8_t*>(bmp.image.pixels) + size_t(y) * bmp.image.rowPitch;
+      for (UINT x = 0; x < 10; ++x) read.insert(read.end(), row + bytesPerPixel * x, row + bytesPerPixel * x + 3);
+    }
+    EXPECT_EQ(read, rgb);
+  }
+}
