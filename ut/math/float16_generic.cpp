@@ -63,15 +63,15 @@ inline float Decode(UtFloat16 h) {
 }
 
 #if defined(__SSE2__)
-// Encode for four values at once, by the same rules. The denormal path's significand shifted
-// right by 113 - e, bits discarded, equals |x| * 2^37 truncated (the product is exact, below
-// 2^23), so the hardware's truncating conversion gives it without per-lane shifts; magnitudes
-// far below 2^-24 give less than 2^12 there, which rounds to 0 as the shift to nothing does.
-inline void EncodeFour(UtFloat16* out, const float* in) {
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+// The magnitude's rounded 16-bit pattern for four lanes, before saturation: above the
+// saturation threshold it is 0x8000 or more (the saturating pack caps it at 0x7FFF). The
+// denormal path's significand shifted right by 113 - e, bits discarded, equals |x| * 2^37
+// truncated (the product is exact, below 2^23), so the hardware's truncating conversion gives it
+// without per-lane shifts; magnitudes far below 2^-24 give less than 2^12 there, which rounds to
+// 0 as the shift to nothing does.
+inline __m128i EncodeMagnitudes(__m128i b) {
   const __m128i a = _mm_and_si128(b, _mm_set1_epi32(0x7FFFFFFF));
-  // a is at most 0x7FFFFFFF, so signed comparisons order it correctly.
-  const __m128i saturated = _mm_cmpgt_epi32(a, _mm_set1_epi32(0x47FFEFFF));
+  // a is at most 0x7FFFFFFF, so the signed comparison orders it correctly.
   const __m128i normal = _mm_cmpgt_epi32(a, _mm_set1_epi32(0x387FFFFF));
   const __m128i rebiased = _mm_sub_epi32(a, _mm_set1_epi32(0x38000000));
   const __m128i denormal =
@@ -79,15 +79,22 @@ inline void EncodeFour(UtFloat16* out, const float* in) {
   const __m128i v =
       _mm_or_si128(_mm_and_si128(normal, rebiased), _mm_andnot_si128(normal, denormal));
   const __m128i odd = _mm_and_si128(_mm_srli_epi32(v, 13), _mm_set1_epi32(1));
-  const __m128i rounded =
-      _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v, _mm_set1_epi32(0xFFF)), odd), 13);
-  const __m128i magnitude = _mm_or_si128(_mm_andnot_si128(saturated, rounded),
-                                         _mm_and_si128(saturated, _mm_set1_epi32(0x7FFF)));
-  const __m128i sign = _mm_and_si128(_mm_srli_epi32(b, 16), _mm_set1_epi32(0x8000));
-  // Pack the four 16-bit results: offset into the signed range for the saturating pack, back.
-  const __m128i offset = _mm_sub_epi32(_mm_or_si128(sign, magnitude), _mm_set1_epi32(0x8000));
-  const __m128i packed = _mm_add_epi16(_mm_packs_epi32(offset, offset), _mm_set1_epi16(-0x8000));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+  return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v, _mm_set1_epi32(0xFFF)), odd), 13);
+}
+
+// Encode for eight values at once, by the same rules. The rounded magnitude is at most
+// 0x3C000 (for NaN patterns), positive, so the signed saturating pack gives exactly
+// min(magnitude, 0x7FFF), the saturation rule: a > 0x47FFEFFF is exactly the set of patterns
+// that round to 0x8000 or more. The arithmetic shift keeps each float's top 16 bits as a
+// signed value the pack carries over unchanged, so its sign bit lands in place.
+inline void EncodeEight(UtFloat16* out, const float* in) {
+  const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4));
+  const __m128i magnitude = _mm_packs_epi32(EncodeMagnitudes(b0), EncodeMagnitudes(b1));
+  const __m128i sign = _mm_and_si128(
+      _mm_packs_epi32(_mm_srai_epi32(b0, 16), _mm_srai_epi32(b1, 16)),
+      _mm_set1_epi16(static_cast<short>(0x8000)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(magnitude, sign));
 }
 #endif
 
@@ -96,7 +103,7 @@ inline void EncodeFour(UtFloat16* out, const float* in) {
 UtFloat16* GenericFloat32To16Array(UtFloat16* out, const float* in, unsigned n) {
   unsigned i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) EncodeFour(out + i, in + i);
+  for (; i + 8 <= n; i += 8) EncodeEight(out + i, in + i);
 #endif
   for (; i < n; ++i) out[i] = Encode(in[i]);
   return out;

@@ -140,14 +140,20 @@ TEST(Float16Encode, MatchesReferenceOverSampledFloats) {
   }
 }
 
-// The generic encoder takes four values at a time where none needs the denormal path; runs of
-// neighbouring bit patterns give groups that are all normal, all saturated, all tiny or mixed,
-// each compared with the reference value by value, at every offset of the groups.
+// The generic encoder takes eight values at a time; runs of neighbouring bit patterns give groups
+// that are all normal, all saturated, all tiny or mixed, each compared with the reference value
+// by value, at every offset of the groups. The patterns either side of the saturation and
+// normal thresholds, and the largest NaNs, sit at every lane too.
 TEST(Float16Encode, ArraysMatchTheReferenceInEveryGrouping) {
   std::vector<float> in;
   for (uint64_t b = 0; b <= 0xFFFFFFFFull; b += 4099) in.push_back(FromBits(uint32_t(b)));
   for (const EncodeCase& c : kEncodeCases) in.push_back(c.in);
-  for (unsigned offset = 0; offset < 4; ++offset) {
+  for (uint32_t sign : {0u, 0x80000000u}) {
+    for (uint32_t b : {0x47FFEFFFu, 0x47FFF000u, 0x47FFF001u, 0x7FFFFFFFu, 0x7F800000u,
+                       0x38800000u, 0x387FFFFFu, 0x37FFFFFFu, 0x00000001u, 0x0u})
+      in.push_back(FromBits(b | sign));
+  }
+  for (unsigned offset = 0; offset < 8; ++offset) {
     const unsigned n = unsigned(in.size()) - offset;
     std::vector<UtFloat16> out(n);
     GenericFloat32To16Array(out.data(), in.data() + offset, n);

@@ -1,5 +1,6 @@
 // The SSE and SSE2 strided array forms: counts around the grouping threshold of 12, odd strides,
 // in place; and the half-to-float groups with their tails.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -120,6 +121,18 @@ TEST(SseArrays, HalfToFloatMatchesGenericForEveryValueAndTail) {
     std::vector<float> got(65536);
     EXPECT_EQ(fn(got.data(), all.data(), 65536), got.data());
     EXPECT_EQ(0, std::memcmp(got.data(), want.data(), sizeof(float) * 65536));
+    // Shifted starts put the zero-exponent halves at every lane beside normal ones.
+    for (unsigned shift = 1; shift < 8; ++shift) {
+      std::fill(got.begin(), got.end(), -7.0f);
+      fn(got.data(), all.data() + 1024 - shift, 16 * shift);
+      EXPECT_EQ(0, std::memcmp(got.data(), want.data() + 1024 - shift,
+                               sizeof(float) * 16 * shift))
+          << "shift " << shift;
+      fn(got.data(), all.data() + 32768 + 1024 - shift, 16 * shift);
+      EXPECT_EQ(0, std::memcmp(got.data(), want.data() + 32768 + 1024 - shift,
+                               sizeof(float) * 16 * shift))
+          << "negative, shift " << shift;
+    }
     // Groups mixing normal halves with zeros and denormals, and each tail length.
     const UtFloat16 mixed[] = {0x3C00, 0x0001, 0x8000, 0x7FFF, 0x03FF, 0xC000,
                                0x0400, 0x7C00, 0x3555, 0x8001, 0xFBFF, 0x0000,
