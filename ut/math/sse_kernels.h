@@ -213,17 +213,15 @@ inline void Gather(__m128* members, const unsigned char* src, size_t stride) {
   }
   if constexpr (inCount == 3) {
     if (stride == 12) {
-      // Packed points: three loads of (x0 y0 z0 x1), (y1 z1 x2 y2), (z2 x3 y3 z3), unshuffled.
+      // Packed points: three loads of (x0 y0 z0 x1), (y1 z1 x2 y2), (z2 x3 y3 z3), unshuffled
+      // in five shuffles through (x2 y2 x3 y3) and (y0 z0 y1 z1).
       const float* f = reinterpret_cast<const float*>(src);
       const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
-      const __m128 bc = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2));  // x2 x2 x3 x3
-      members[0] = _mm_shuffle_ps(a, bc, _MM_SHUFFLE(2, 0, 3, 0));
-      const __m128 ab = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));   // y0 y0 y1 y1
-      const __m128 bc2 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3));  // y2 y2 y3 y3
-      members[1] = _mm_shuffle_ps(ab, bc2, _MM_SHUFFLE(2, 0, 2, 0));
-      const __m128 ab2 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2));  // z0 z0 z1 z1
-      const __m128 cc = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0));   // z2 z2 z3 z3
-      members[2] = _mm_shuffle_ps(ab2, cc, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 xy23 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2));
+      const __m128 yz01 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));
+      members[0] = _mm_shuffle_ps(a, xy23, _MM_SHUFFLE(2, 0, 3, 0));
+      members[1] = _mm_shuffle_ps(yz01, xy23, _MM_SHUFFLE(3, 1, 2, 0));
+      members[2] = _mm_shuffle_ps(yz01, c, _MM_SHUFFLE(3, 0, 3, 1));
       return;
     }
   }
@@ -249,18 +247,17 @@ inline void Scatter(unsigned char* dst, size_t stride, const __m128* members) {
   }
   if constexpr (outCount == 3) {
     if (stride == 12) {
-      // Packed points: the three interleaved vectors of Gather, stored whole.
+      // Packed points: the three interleaved vectors of Gather, stored whole, built in eight
+      // shuffles from (x0 y0 x1 y1) and (x2 y2 x3 y3).
       const __m128 x = members[0], y = members[1], z = members[2];
       float* f = reinterpret_cast<float*>(dst);
-      const __m128 a =
-          _mm_shuffle_ps(_mm_shuffle_ps(x, y, _MM_SHUFFLE(0, 0, 0, 0)),
-                         _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
-      const __m128 b =
-          _mm_shuffle_ps(_mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1)),
-                         _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
-      const __m128 c =
-          _mm_shuffle_ps(_mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2)),
-                         _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
+      const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0));     // z0 z0 x1 x1
+      const __m128 a = _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0));  // x0 y0 z0 x1
+      const __m128 y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));     // y1 y1 z1 z1
+      const __m128 b = _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0));  // y1 z1 x2 y2
+      const __m128 zxy = _mm_shuffle_ps(z, xy23, _MM_SHUFFLE(3, 2, 3, 2));   // z2 z3 x3 y3
+      const __m128 c = _mm_shuffle_ps(zxy, zxy, _MM_SHUFFLE(1, 3, 2, 0));    // z2 x3 y3 z3
       _mm_storeu_ps(f, a);
       _mm_storeu_ps(f + 4, b);
       _mm_storeu_ps(f + 8, c);
