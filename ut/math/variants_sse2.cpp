@@ -23,30 +23,26 @@ struct Sse2Family {
     *negC = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_xor_si128(bit0, bit1), zero));
   }
 
-  // Eight halves without a branch per group and without denormal float operands (which cost
-  // a microcode assist on many processors): lanes with a non-zero exponent take the pure integer
-  // path (re-bias the exponent from 15 to 127 by one addition); a lane with a zero exponent is
-  // m * 2^-24, its mantissa converted exactly and scaled by a normal power of two. A group whose
-  // eight exponents are all non-zero therefore comes entirely from the integer path.
   static void Decode8(float* out, const UtFloat16* in) {
     const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i zero = _mm_setzero_si128();
     const __m128i magnitude16 = _mm_and_si128(h, _mm_set1_epi16(0x7FFF));
     const __m128i sign16 = _mm_and_si128(h, _mm_set1_epi16(static_cast<short>(0x8000)));
-    const __m128i noExponent16 =
-        _mm_cmpeq_epi16(_mm_and_si128(h, _mm_set1_epi16(0x7C00)), zero);
     const __m128i halves[2] = {_mm_unpacklo_epi16(magnitude16, zero),
                                _mm_unpackhi_epi16(magnitude16, zero)};
     const __m128i signs[2] = {_mm_unpacklo_epi16(zero, sign16), _mm_unpackhi_epi16(zero, sign16)};
-    const __m128i denormal[2] = {_mm_unpacklo_epi16(noExponent16, noExponent16),
-                                 _mm_unpackhi_epi16(noExponent16, noExponent16)};
+    // No zero exponent among the eight: every value is normal, and re-biasing the exponent from
+    // 15 to 127 is one integer addition.
+    const __m128i exponents = _mm_and_si128(h, _mm_set1_epi16(0x7C00));
+    const bool allNormal = _mm_movemask_epi8(_mm_cmpeq_epi16(exponents, zero)) == 0;
     for (int k = 0; k < 2; ++k) {
-      const __m128i normal =
-          _mm_add_epi32(_mm_slli_epi32(halves[k], 13), _mm_set1_epi32(112 << 23));
-      const __m128 small =
-          _mm_mul_ps(_mm_cvtepi32_ps(halves[k]), _mm_set1_ps(5.9604644775390625e-8f));  // 2^-24
-      const __m128 v = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(denormal[k]), small),
-                                 _mm_castsi128_ps(_mm_andnot_si128(denormal[k], normal)));
+      const __m128i bits = _mm_slli_epi32(halves[k], 13);
+      __m128 v;
+      if (allNormal) {
+        v = _mm_castsi128_ps(_mm_add_epi32(bits, _mm_set1_epi32(112 << 23)));
+      } else {
+        v = _mm_mul_ps(_mm_castsi128_ps(bits), _mm_set1_ps(5.192296858534828e33f));  // 2^112
+      }
       _mm_storeu_ps(out + 4 * k, _mm_or_ps(v, _mm_castsi128_ps(signs[k])));
     }
   }
