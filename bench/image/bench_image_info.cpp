@@ -26,38 +26,38 @@
 namespace {
 
 std::vector<uint8_t> Dds(UINT size, UINT levels = 1) {
-  DdsSpec spec;
-  spec.width = spec.height = size;
-  spec.mipCount = levels;
-  return BuildDds(spec,
+  DdsLayout layout;
+  layout.width = layout.height = size;
+  layout.mipCount = levels;
+  return BuildDds(layout,
                   [](UINT, UINT level, UINT) { return LittleEndian(0xFF000000u | level, 4); });
 }
 
 std::vector<uint8_t> Tga(unsigned size) {
-  TgaSpec spec;
-  spec.imageType = 10;
-  spec.width = spec.height = size;
+  TgaLayout layout;
+  layout.imageType = 10;
+  layout.width = layout.height = size;
   std::vector<uint8_t> pixels(size_t(size) * size * 3);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 3 / 5);
-  return BuildTga(spec, {}, RunLengthEncode(pixels, size, 3));
+  return BuildTga(layout, {}, RunLengthEncode(pixels, size, 3));
 }
 
 std::vector<uint8_t> Bmp(int size) {
-  DibSpec spec;
-  spec.width = spec.height = size;
+  DibLayout layout;
+  layout.width = layout.height = size;
   std::vector<std::vector<uint8_t>> rows(size, std::vector<uint8_t>(size_t(size) * 3));
   for (int y = 0; y < size; ++y) {
     for (size_t i = 0; i < rows[y].size(); ++i) rows[y][i] = uint8_t(i / 3 + y);
   }
-  spec.bits = StoreRows(rows, false);
-  return MakeBmp(spec);
+  layout.bits = StoreRows(rows, false);
+  return MakeBmp(layout);
 }
 
 std::vector<uint8_t> Png(int size) {
-  PngSpec spec;
-  spec.width = spec.height = size;
-  spec.samples = PngTestSamples(spec);
-  return EncodePng(spec);
+  PngLayout layout;
+  layout.width = layout.height = size;
+  layout.samples = PngTestSamples(layout);
+  return EncodePng(layout);
 }
 
 void Describe(benchmark::State& state, const std::vector<uint8_t>& file) {

@@ -38,11 +38,11 @@ std::vector<uint8_t> MakeDdsFile(D3DFORMAT format) {
                                                0, format, D3DPOOL_SCRATCH, UT_DEFAULT, UT_DEFAULT, 0, nullptr,
                                                nullptr, texture.GetAddressOf())))
     return file;
-  DdsSpec spec;
-  spec.format = format;
-  spec.width = spec.height = kSize;
-  spec.mipCount = kLevels;
-  file = DdsHeader(spec);
+  DdsLayout layout;
+  layout.format = format;
+  layout.width = layout.height = kSize;
+  layout.mipCount = kLevels;
+  file = DdsHeader(layout);
   for (UINT level = 0; level < kLevels; ++level) {
     const std::optional<DdsLevelPitch> pitch =
         GetDdsLevelPitch(format, std::max(kSize >> level, 1u), std::max(kSize >> level, 1u));

@@ -86,17 +86,17 @@ TEST_P(BmpDepths, DecodesRowsTopFirst) {
   if (indexed) {
     for (auto& row : stored) row = PackIndices(row, c.bitCount);
   }
-  DibSpec spec;
-  spec.headerSize = c.headerSize;
-  spec.width = width;
-  spec.height = c.topDown ? -height : height;
-  spec.bitCount = c.bitCount;
-  if (indexed) spec.colourTable = ColourTable(1 << c.bitCount, entrySize);
-  spec.bits = StoreRows(stored, c.topDown);
+  DibLayout layout;
+  layout.headerSize = c.headerSize;
+  layout.width = width;
+  layout.height = c.topDown ? -height : height;
+  layout.bitCount = c.bitCount;
+  if (indexed) layout.colourTable = ColourTable(1 << c.bitCount, entrySize);
+  layout.bits = StoreRows(stored, c.topDown);
 
   for (bool bmp : {true, false}) {
     SCOPED_TRACE(bmp ? "BMP" : "DIB");
-    const std::vector<uint8_t> file = bmp ? MakeBmp(spec) : MakeDib(spec);
+    const std::vector<uint8_t> file = bmp ? MakeBmp(layout) : MakeDib(layout);
     DecodedImage image;
     ASSERT_EQ(ReadOnly(image, file, bmp), S_OK);
     EXPECT_EQ(image.format, c.format);
@@ -109,7 +109,7 @@ TEST_P(BmpDepths, DecodesRowsTopFirst) {
     const bool inPlace = c.topDown && c.bitCount >= 8;
     EXPECT_EQ(bool(image.ownsPixels), !inPlace);
     if (inPlace) {
-      const size_t offset = (bmp ? 14 : 0) + c.headerSize + spec.colourTable.size();
+      const size_t offset = (bmp ? 14 : 0) + c.headerSize + layout.colourTable.size();
       EXPECT_EQ(image.pixels, file.data() + offset);
     }
     for (int y = 0; y < height; ++y) EXPECT_EQ(Bytes(Row(image, y, rowBytes)), Bytes(expected[y])) << "row " << y;
@@ -120,7 +120,7 @@ TEST_P(BmpDepths, DecodesRowsTopFirst) {
       for (int i = 0; i < 256; ++i) {
         const PALETTEENTRY& e = image.palette[i];
         if (i < (1 << c.bitCount)) {
-          const uint8_t* t = &spec.colourTable[i * entrySize];
+          const uint8_t* t = &layout.colourTable[i * entrySize];
           EXPECT_TRUE(e.peRed == t[2] && e.peGreen == t[1] && e.peBlue == t[0] && e.peFlags == 255) << "entry " << i;
         } else {
           EXPECT_TRUE(e.peRed == 255 && e.peGreen == 255 && e.peBlue == 255 && e.peFlags == 255) << "entry " << i;
@@ -156,12 +156,12 @@ TEST(BmpReader, PlacesInTheOrderOfTrial) {
 }
 
 TEST(BmpReader, LoadTellsBmpFromBareDib) {
-  DibSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.bits = StoreRows(Picture(2, 2, 3), false);
+  DibLayout layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.bits = StoreRows(Picture(2, 2, 3), false);
   for (bool bmp : {true, false}) {
-    const std::vector<uint8_t> file = bmp ? MakeBmp(spec) : MakeDib(spec);
+    const std::vector<uint8_t> file = bmp ? MakeBmp(layout) : MakeDib(layout);
     DecodedImage image;
     UtImageInfo info;
     ASSERT_EQ(image.Load(file.data(), UINT(file.size()), &info, TRUE), S_OK);
@@ -191,15 +191,15 @@ TEST(BmpReader, FourthBytesDecideBetweenX8AndA8) {
       std::vector<uint8_t> bits(4 * 4 * 3, 0x40);
       for (size_t i = 3; i < bits.size(); i += 4) bits[i] = 0;
       if (c.setPixel >= 0) bits[4 * c.setPixel + 3] = 1;
-      DibSpec spec;
-      spec.headerSize = 56;
-      spec.width = 4;
-      spec.height = topDown ? -3 : 3;
-      spec.bitCount = 32;
-      spec.compression = c.compression;
-      spec.masks = {0xFF0000, 0xFF00, 0xFF, 0};
-      spec.bits = bits;
-      const std::vector<uint8_t> file = MakeBmp(spec);
+      DibLayout layout;
+      layout.headerSize = 56;
+      layout.width = 4;
+      layout.height = topDown ? -3 : 3;
+      layout.bitCount = 32;
+      layout.compression = c.compression;
+      layout.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+      layout.bits = bits;
+      const std::vector<uint8_t> file = MakeBmp(layout);
       for (BOOL decode : {TRUE, FALSE}) {
         DecodedImage image;
         ASSERT_EQ(ReadOnly(image, file, true, decode), S_OK) << c.name;
@@ -235,15 +235,15 @@ TEST(BmpReader, BitfieldMasksChooseTheirFormat) {
   };
   for (const auto& c : cases) {
     const std::vector<std::vector<uint8_t>> picture = Picture(3, 2, c.bits / 8);
-    DibSpec spec;
-    spec.headerSize = 56;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bitCount = c.bits;
-    spec.compression = 3;
-    spec.masks = c.masks;
-    spec.bits = StoreRows(picture, false);
-    const std::vector<uint8_t> file = MakeDib(spec);  // outlives the record, which may point into it
+    DibLayout layout;
+    layout.headerSize = 56;
+    layout.width = 3;
+    layout.height = 2;
+    layout.bitCount = c.bits;
+    layout.compression = 3;
+    layout.masks = c.masks;
+    layout.bits = StoreRows(picture, false);
+    const std::vector<uint8_t> file = MakeDib(layout);  // outlives the record, which may point into it
     DecodedImage image;
     ASSERT_EQ(ReadOnly(image, file, false), S_OK) << "format " << c.format;
     EXPECT_EQ(image.format, c.format);
@@ -252,15 +252,15 @@ TEST(BmpReader, BitfieldMasksChooseTheirFormat) {
 
   // Blue, green, red in the upper three bytes: each pixel read one byte later, its X byte the
   // next pixel's first byte (the byte after the row for the last pixel).
-  DibSpec spec;
-  spec.headerSize = 52;
-  spec.width = 2;
-  spec.height = -1;
-  spec.bitCount = 32;
-  spec.compression = 3;
-  spec.masks = {0xFF000000, 0xFF0000, 0xFF00, 0};
-  spec.bits = {0xA0, 0xB1, 0xB2, 0xB3, 0xC0, 0xD1, 0xD2, 0xD3, 0xEE};
-  const std::vector<uint8_t> file = MakeDib(spec);  // outlives the record, which may point into it
+  DibLayout layout;
+  layout.headerSize = 52;
+  layout.width = 2;
+  layout.height = -1;
+  layout.bitCount = 32;
+  layout.compression = 3;
+  layout.masks = {0xFF000000, 0xFF0000, 0xFF00, 0};
+  layout.bits = {0xA0, 0xB1, 0xB2, 0xB3, 0xC0, 0xD1, 0xD2, 0xD3, 0xEE};
+  const std::vector<uint8_t> file = MakeDib(layout);  // outlives the record, which may point into it
   DecodedImage image;
   ASSERT_EQ(ReadOnly(image, file, false), S_OK);
   EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
@@ -290,15 +290,15 @@ TEST(BmpReader, BitfieldsOutsideTheTableExpandToFloats) {
     for (uint32_t v : c.values) {
       for (int b = 0; b < bytesPerPixel; ++b) row.push_back(uint8_t(v >> (8 * b)));
     }
-    DibSpec spec;
-    spec.headerSize = 56;
-    spec.width = int32_t(c.values.size());
-    spec.height = -1;
-    spec.bitCount = c.bits;
-    spec.compression = 3;
-    spec.masks = c.masks;
-    spec.bits = StoreRows({row}, true);
-    const std::vector<uint8_t> file = MakeDib(spec);  // outlives the record, which may point into it
+    DibLayout layout;
+    layout.headerSize = 56;
+    layout.width = int32_t(c.values.size());
+    layout.height = -1;
+    layout.bitCount = c.bits;
+    layout.compression = 3;
+    layout.masks = c.masks;
+    layout.bits = StoreRows({row}, true);
+    const std::vector<uint8_t> file = MakeDib(layout);  // outlives the record, which may point into it
     DecodedImage image;
     ASSERT_EQ(ReadOnly(image, file, false), S_OK);
     EXPECT_EQ(image.format, D3DFMT_A32B32G32R32F);
@@ -313,26 +313,26 @@ TEST(BmpReader, BitfieldsOutsideTheTableExpandToFloats) {
 
 TEST(BmpReader, ShortAndCoreColourTables) {
   // Colours used 3 of 16: entries 3..255 opaque white, the pixels right after the three entries.
-  DibSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.bitCount = 4;
-  spec.coloursUsed = 3;
-  spec.colourTable = ColourTable(3, 4);
-  spec.bits = StoreRows({PackIndices({0, 1, 2, 15}, 4)}, false);
-  const std::vector<uint8_t> shortTable = MakeBmp(spec);
+  DibLayout layout;
+  layout.width = 4;
+  layout.height = 1;
+  layout.bitCount = 4;
+  layout.coloursUsed = 3;
+  layout.colourTable = ColourTable(3, 4);
+  layout.bits = StoreRows({PackIndices({0, 1, 2, 15}, 4)}, false);
+  const std::vector<uint8_t> shortTable = MakeBmp(layout);
   DecodedImage image;
   ASSERT_EQ(ReadOnly(image, shortTable, true), S_OK);
   EXPECT_EQ(Row(image, 0, 4), (std::vector<uint8_t>{0, 1, 2, 15}));
-  EXPECT_EQ(image.palette[2].peRed, spec.colourTable[2 * 4 + 2]);
-  EXPECT_EQ(image.palette[2].peBlue, spec.colourTable[2 * 4 + 0]);
+  EXPECT_EQ(image.palette[2].peRed, layout.colourTable[2 * 4 + 2]);
+  EXPECT_EQ(image.palette[2].peBlue, layout.colourTable[2 * 4 + 0]);
   for (int i = 3; i < 256; ++i) {
     const PALETTEENTRY& e = image.palette[i];
     EXPECT_TRUE(e.peRed == 255 && e.peGreen == 255 && e.peBlue == 255 && e.peFlags == 255) << "entry " << i;
   }
 
   // A core header's 256 entries of 3 bytes: the pixels start 12 + 768 bytes in.
-  DibSpec core;
+  DibLayout core;
   core.headerSize = 12;
   core.width = 2;
   core.height = -1;
@@ -400,14 +400,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BmpRle, testing::ValuesIn(kRleCases),
 
 TEST_P(BmpRle, ExpandsCodesIntoRows) {
   const RleCase& c = GetParam();
-  DibSpec spec;
-  spec.width = 6;
-  spec.height = c.topDown ? -3 : 3;
-  spec.bitCount = c.compression == 1 ? 8 : 4;
-  spec.compression = c.compression;
-  spec.colourTable = ColourTable(1 << spec.bitCount, 4);
-  spec.bits = c.codes;
-  const std::vector<uint8_t> file = MakeBmp(spec);
+  DibLayout layout;
+  layout.width = 6;
+  layout.height = c.topDown ? -3 : 3;
+  layout.bitCount = c.compression == 1 ? 8 : 4;
+  layout.compression = c.compression;
+  layout.colourTable = ColourTable(1 << layout.bitCount, 4);
+  layout.bits = c.codes;
+  const std::vector<uint8_t> file = MakeBmp(layout);
   DecodedImage image;
   ASSERT_EQ(ReadOnly(image, file, true), c.result);
   // Run-length data is not measured before decoding: the header alone is accepted.
@@ -423,7 +423,7 @@ TEST_P(BmpRle, ExpandsCodesIntoRows) {
 // Headers and data the reader must refuse, in both modes, as a BMP and as a bare DIB.
 TEST(BmpReader, RefusesBadHeadersAndShortData) {
   auto base = [] {
-    DibSpec s;
+    DibLayout s;
     s.width = 4;
     s.height = 2;
     s.bitCount = 8;
@@ -433,34 +433,34 @@ TEST(BmpReader, RefusesBadHeadersAndShortData) {
   };
   const struct {
     const char* name;
-    DibSpec spec;
+    DibLayout layout;
   } cases[] = {
-      {"width 0", [&] { DibSpec s = base(); s.width = 0; return s; }()},
-      {"negative width", [&] { DibSpec s = base(); s.width = -4; return s; }()},
-      {"height 0", [&] { DibSpec s = base(); s.height = 0; return s; }()},
-      {"core header width 0", [&] { DibSpec s = base(); s.headerSize = 12; s.width = 0; s.colourTable = ColourTable(256, 3); return s; }()},
-      {"planes 2", [&] { DibSpec s = base(); s.planes = 2; return s; }()},
-      {"header size 20", [&] { DibSpec s = base(); s.headerSize = 20; return s; }()},
-      {"compression 4", [&] { DibSpec s = base(); s.compression = 4; return s; }()},
-      {"bit count 2", [&] { DibSpec s = base(); s.bitCount = 2; s.colourTable = ColourTable(4, 4); return s; }()},
-      {"bit count 0", [&] { DibSpec s = base(); s.bitCount = 0; s.colourTable.clear(); return s; }()},
-      {"bit fields of 8 bits", [&] { DibSpec s = base(); s.compression = 3; s.headerSize = 56; return s; }()},
+      {"width 0", [&] { DibLayout s = base(); s.width = 0; return s; }()},
+      {"negative width", [&] { DibLayout s = base(); s.width = -4; return s; }()},
+      {"height 0", [&] { DibLayout s = base(); s.height = 0; return s; }()},
+      {"core header width 0", [&] { DibLayout s = base(); s.headerSize = 12; s.width = 0; s.colourTable = ColourTable(256, 3); return s; }()},
+      {"planes 2", [&] { DibLayout s = base(); s.planes = 2; return s; }()},
+      {"header size 20", [&] { DibLayout s = base(); s.headerSize = 20; return s; }()},
+      {"compression 4", [&] { DibLayout s = base(); s.compression = 4; return s; }()},
+      {"bit count 2", [&] { DibLayout s = base(); s.bitCount = 2; s.colourTable = ColourTable(4, 4); return s; }()},
+      {"bit count 0", [&] { DibLayout s = base(); s.bitCount = 0; s.colourTable.clear(); return s; }()},
+      {"bit fields of 8 bits", [&] { DibLayout s = base(); s.compression = 3; s.headerSize = 56; return s; }()},
       {"bit fields with a 40-byte header and masks after it",
-       [&] { DibSpec s = base(); s.bitCount = 16; s.compression = 3; s.colourTable = {0, 0xF8, 0, 0, 0xE0, 7, 0, 0, 0x1F, 0, 0, 0}; return s; }()},
-      {"colours used above what 4 bits index", [&] { DibSpec s = base(); s.bitCount = 4; s.coloursUsed = 17; s.colourTable = ColourTable(17, 4); s.bits = std::vector<uint8_t>(8, 0); return s; }()},
-      {"colours used above what 8 bits index", [&] { DibSpec s = base(); s.coloursUsed = 300; s.colourTable = ColourTable(300, 4); return s; }()},
-      {"colour table past the data", [&] { DibSpec s = base(); s.colourTable.resize(1000); s.bits.clear(); return s; }()},
-      {"colour count whose table size overflows 32 bits", [&] { DibSpec s = base(); s.bitCount = 24; s.coloursUsed = 0x40000000; s.colourTable.clear(); s.bits = std::vector<uint8_t>(24, 0); return s; }()},
-      {"pixels one byte short", [&] { DibSpec s = base(); s.bits.pop_back(); return s; }()},
-      {"row size overflows 32 bits", [&] { DibSpec s = base(); s.bitCount = 32; s.colourTable.clear(); s.width = 0x40000001; s.height = 1; return s; }()},
-      {"image size overflows 32 bits", [&] { DibSpec s = base(); s.bitCount = 32; s.colourTable.clear(); s.width = 0x10000; s.height = -0x10000; return s; }()},
-      {"the lowest height", [&] { DibSpec s = base(); s.height = INT32_MIN; return s; }()},
+       [&] { DibLayout s = base(); s.bitCount = 16; s.compression = 3; s.colourTable = {0, 0xF8, 0, 0, 0xE0, 7, 0, 0, 0x1F, 0, 0, 0}; return s; }()},
+      {"colours used above what 4 bits index", [&] { DibLayout s = base(); s.bitCount = 4; s.coloursUsed = 17; s.colourTable = ColourTable(17, 4); s.bits = std::vector<uint8_t>(8, 0); return s; }()},
+      {"colours used above what 8 bits index", [&] { DibLayout s = base(); s.coloursUsed = 300; s.colourTable = ColourTable(300, 4); return s; }()},
+      {"colour table past the data", [&] { DibLayout s = base(); s.colourTable.resize(1000); s.bits.clear(); return s; }()},
+      {"colour count whose table size overflows 32 bits", [&] { DibLayout s = base(); s.bitCount = 24; s.coloursUsed = 0x40000000; s.colourTable.clear(); s.bits = std::vector<uint8_t>(24, 0); return s; }()},
+      {"pixels one byte short", [&] { DibLayout s = base(); s.bits.pop_back(); return s; }()},
+      {"row size overflows 32 bits", [&] { DibLayout s = base(); s.bitCount = 32; s.colourTable.clear(); s.width = 0x40000001; s.height = 1; return s; }()},
+      {"image size overflows 32 bits", [&] { DibLayout s = base(); s.bitCount = 32; s.colourTable.clear(); s.width = 0x10000; s.height = -0x10000; return s; }()},
+      {"the lowest height", [&] { DibLayout s = base(); s.height = INT32_MIN; return s; }()},
       {"run-length header far larger than its codes could fill",
-       [&] { DibSpec s = base(); s.compression = 1; s.width = 30000; s.height = 30000; s.bits = {0, 1}; return s; }()},
+       [&] { DibLayout s = base(); s.compression = 1; s.width = 30000; s.height = 30000; s.bits = {0, 1}; return s; }()},
   };
   for (const auto& c : cases) {
     for (bool bmp : {true, false}) {
-      const std::vector<uint8_t> file = bmp ? MakeBmp(c.spec) : MakeDib(c.spec);
+      const std::vector<uint8_t> file = bmp ? MakeBmp(c.layout) : MakeDib(c.layout);
       for (BOOL decode : {TRUE, FALSE}) {
         DecodedImage image;
         EXPECT_EQ(ReadOnly(image, file, bmp, decode), E_FAIL) << c.name << (bmp ? ", BMP" : ", DIB") << ", decode " << decode;
@@ -470,11 +470,11 @@ TEST(BmpReader, RefusesBadHeadersAndShortData) {
 }
 
 TEST(BmpReader, FileHeaderChecks) {
-  DibSpec spec;
-  spec.width = 1;
-  spec.height = 1;
-  spec.bits = {1, 2, 3, 0};
-  const std::vector<uint8_t> good = MakeBmp(spec);
+  DibLayout layout;
+  layout.width = 1;
+  layout.height = 1;
+  layout.bits = {1, 2, 3, 0};
+  const std::vector<uint8_t> good = MakeBmp(layout);
   DecodedImage image;
   ASSERT_EQ(ReadOnly(image, good, true), S_OK);
 
@@ -498,13 +498,13 @@ TEST(BmpReader, FileHeaderChecks) {
 // A top-down image whose last row lacks its padding is still read, but copied: the record's rows
 // of rowPitch bytes would reach past the data.
 TEST(BmpReader, TopDownRowsWithoutTheLastPaddingAreCopied) {
-  DibSpec spec;
-  spec.width = 3;
-  spec.height = -2;
-  spec.bitCount = 24;
-  spec.bits = StoreRows(Picture(3, 2, 3), true);
-  spec.bits.resize(spec.bits.size() - 3);
-  const std::vector<uint8_t> file = MakeDib(spec);
+  DibLayout layout;
+  layout.width = 3;
+  layout.height = -2;
+  layout.bitCount = 24;
+  layout.bits = StoreRows(Picture(3, 2, 3), true);
+  layout.bits.resize(layout.bits.size() - 3);
+  const std::vector<uint8_t> file = MakeDib(layout);
   DecodedImage image;
   ASSERT_EQ(ReadOnly(image, file, false), S_OK);
   EXPECT_TRUE(image.ownsPixels);

@@ -16,7 +16,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeDib(const DibSpec& s) {
+std::vector<uint8_t> MakeDib(const DibLayout& s) {
   std::vector<uint8_t> out;
   Put32(out, s.headerSize);
   if (s.headerSize == 12) {
@@ -43,12 +43,12 @@ std::vector<uint8_t> MakeDib(const DibSpec& s) {
   return out;
 }
 
-std::vector<uint8_t> MakeBmp(const DibSpec& spec) {
-  const std::vector<uint8_t> dib = MakeDib(spec);
+std::vector<uint8_t> MakeBmp(const DibLayout& layout) {
+  const std::vector<uint8_t> dib = MakeDib(layout);
   std::vector<uint8_t> out = {'B', 'M'};
   Put32(out, uint32_t(14 + dib.size()));
   Put32(out, 0);
-  Put32(out, uint32_t(14 + spec.headerSize + spec.colourTable.size()));
+  Put32(out, uint32_t(14 + layout.headerSize + layout.colourTable.size()));
   out.insert(out.end(), dib.begin(), dib.end());
   return out;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct DibSpec {
+struct DibLayout {
   uint32_t headerSize = 40;  // 12 core header; 40, 52, 56, 108, 124 info headers
   int32_t width = 0;
   int32_t height = 0;  // negative: top-down rows
@@ -20,9 +20,9 @@ struct DibSpec {
 };
 
 // Info header, colour table and bits: a bare DIB as a bitmap resource holds it.
-std::vector<uint8_t> MakeDib(const DibSpec& spec);
+std::vector<uint8_t> MakeDib(const DibLayout& layout);
 // The same behind a "BM" file header whose size and offset fields are right.
-std::vector<uint8_t> MakeBmp(const DibSpec& spec);
+std::vector<uint8_t> MakeBmp(const DibLayout& layout);
 
 // Rows given top row first, each padded to a multiple of 4 bytes and stored bottom row first
 // unless `topDown`.

@@ -51,9 +51,9 @@ std::vector<const DecodedImage*> Records(const DecodedImage& top) {
 TEST(DdsReader, EveryTableRowReadsBackAsItsFormat) {
   for (const DdsPixelFormat& row : DdsPixelFormatTable()) {
     SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << row.format);
-    DdsSpec spec;
-    spec.format = row.format;
-    const std::vector<uint8_t> file = BuildDds(spec, Tagged(4));
+    DdsLayout layout;
+    layout.format = row.format;
+    const std::vector<uint8_t> file = BuildDds(layout, Tagged(4));
     DecodedImage image;
     const Loaded loaded = LoadFile(image, file);
     ASSERT_EQ(loaded.hr, S_OK);
@@ -102,11 +102,11 @@ TEST(DdsReader, PixelFormatComparisonsDependOnTheFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DdsSpec spec;
-    spec.pixelFormat = c.stored;
-    spec.pixelFormatSize = c.size;
+    DdsLayout layout;
+    layout.pixelFormat = c.stored;
+    layout.pixelFormatSize = c.size;
     // Enough bytes for any format of 4 x 4 pixels.
-    std::vector<uint8_t> file = DdsHeader(spec);
+    std::vector<uint8_t> file = DdsHeader(layout);
     file.resize(file.size() + 4 * 4 * 16, 0x5A);
     DecodedImage image;
     const Loaded loaded = LoadFile(image, file);
@@ -143,12 +143,12 @@ TEST(DdsReader, LevelSizesAndPlaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format << std::dec << " "
                                     << c.width << "x" << c.height);
-    DdsSpec spec;
-    spec.format = c.format;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.mipCount = c.mipCount;
-    const std::vector<uint8_t> file = BuildDds(spec, Tagged(1));
+    DdsLayout layout;
+    layout.format = c.format;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.mipCount = c.mipCount;
+    const std::vector<uint8_t> file = BuildDds(layout, Tagged(1));
     DecodedImage image;
     const Loaded loaded = LoadFile(image, file);
     ASSERT_EQ(loaded.hr, S_OK);
@@ -180,12 +180,12 @@ TEST(DdsReader, LevelSizesAndPlaces) {
 TEST(DdsReader, CubeMapsHaveSixFacesInFileOrder) {
   for (UINT mipCount : {0u, 3u}) {
     SCOPED_TRACE(testing::Message() << "mip count " << mipCount);
-    DdsSpec spec;
-    spec.format = D3DFMT_X8R8G8B8;
-    spec.width = spec.height = 4;
-    spec.mipCount = mipCount;
-    spec.cube = true;
-    const std::vector<uint8_t> file = BuildDds(spec, Tagged(4));
+    DdsLayout layout;
+    layout.format = D3DFMT_X8R8G8B8;
+    layout.width = layout.height = 4;
+    layout.mipCount = mipCount;
+    layout.cube = true;
+    const std::vector<uint8_t> file = BuildDds(layout, Tagged(4));
     DecodedImage image;
     const Loaded loaded = LoadFile(image, file);
     ASSERT_EQ(loaded.hr, S_OK);
@@ -214,32 +214,32 @@ TEST(DdsReader, CubeMapsHaveSixFacesInFileOrder) {
 TEST(DdsReader, CubeFaceBitsAreAllOrNone) {
   for (uint32_t bits : {0x400u, 0xFC00u & ~0x8000u, 0x200u | 0x7C00u}) {
     SCOPED_TRACE(testing::Message() << "caps 2 0x" << std::hex << bits);
-    DdsSpec spec;
-    spec.extraCaps2 = bits;
+    DdsLayout layout;
+    layout.extraCaps2 = bits;
     // As many bytes as six faces would take, so that only the face bits can refuse.
-    std::vector<uint8_t> file = BuildDds(spec, Tagged(4));
+    std::vector<uint8_t> file = BuildDds(layout, Tagged(4));
     file.resize(128 + 6 * 64);
     DecodedImage image;
     EXPECT_EQ(LoadFile(image, file).hr, UTERR_INVALIDDATA);
   }
   // The cube-map bit alone, without faces, is no cube.
-  DdsSpec spec;
-  spec.extraCaps2 = dds::DDSCAPS2_CUBEMAP;
+  DdsLayout layout;
+  layout.extraCaps2 = dds::DDSCAPS2_CUBEMAP;
   DecodedImage image;
-  const Loaded loaded = LoadFile(image, BuildDds(spec, Tagged(4)));
+  const Loaded loaded = LoadFile(image, BuildDds(layout, Tagged(4)));
   ASSERT_EQ(loaded.hr, S_OK);
   EXPECT_EQ(loaded.info.ResourceType, D3DRTYPE_TEXTURE);
 }
 
 // A volume level holds all its slices one after another; depth halves like the sides.
 TEST(DdsReader, VolumeLevelsHoldTheirSlices) {
-  DdsSpec spec;
-  spec.format = D3DFMT_A8R8G8B8;
-  spec.width = 4;
-  spec.height = 2;
-  spec.depth = 4;
-  spec.mipCount = 3;
-  const std::vector<uint8_t> file = BuildDds(spec, Tagged(4));
+  DdsLayout layout;
+  layout.format = D3DFMT_A8R8G8B8;
+  layout.width = 4;
+  layout.height = 2;
+  layout.depth = 4;
+  layout.mipCount = 3;
+  const std::vector<uint8_t> file = BuildDds(layout, Tagged(4));
   DecodedImage image;
   const Loaded loaded = LoadFile(image, file);
   ASSERT_EQ(loaded.hr, S_OK);
@@ -278,7 +278,7 @@ TEST(DdsReader, VolumeLevelsHoldTheirSlices) {
   };
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
-    DdsSpec s;
+    DdsLayout s;
     s.cube = v.cube;
     std::vector<uint8_t> f = DdsHeader(s);
     uint32_t flags;
@@ -302,13 +302,13 @@ TEST(DdsReader, VolumeLevelsHoldTheirSlices) {
 
 // Header-only mode describes the same file in the same way and allocates no pixels either.
 TEST(DdsReader, HeaderOnlyModeMatchesDecoding) {
-  DdsSpec spec;
-  spec.format = D3DFMT_P8;
-  spec.width = 8;
-  spec.height = 4;
-  spec.mipCount = 4;
-  spec.cube = true;
-  const std::vector<uint8_t> file = BuildDds(spec, Tagged(1));
+  DdsLayout layout;
+  layout.format = D3DFMT_P8;
+  layout.width = 8;
+  layout.height = 4;
+  layout.mipCount = 4;
+  layout.cube = true;
+  const std::vector<uint8_t> file = BuildDds(layout, Tagged(1));
   DecodedImage described, decoded;
   const Loaded header = LoadFile(described, file, FALSE);
   const Loaded full = LoadFile(decoded, file, TRUE);
@@ -346,21 +346,21 @@ std::vector<uint8_t> WithHeaderField(std::vector<uint8_t> file, uint32_t offset,
 // chain is allocated: the layout of every level of every face is checked against the file's
 // bytes first, in 64-bit arithmetic.
 TEST(DdsReader, DamagedHeadersAreRefusedBeforeAnythingIsAllocated) {
-  DdsSpec cube;
+  DdsLayout cube;
   cube.format = D3DFMT_DXT1;
   cube.width = cube.height = 8;
   cube.mipCount = 4;
   cube.cube = true;
   const std::vector<uint8_t> cubeFile = BuildDds(cube, Tagged(8));
-  DdsSpec p8;
+  DdsLayout p8;
   p8.format = D3DFMT_P8;
   const std::vector<uint8_t> p8File = BuildDds(p8, Tagged(1));
-  DdsSpec tiny;
+  DdsLayout tiny;
   tiny.format = D3DFMT_L8;
   tiny.width = tiny.height = 1;
   tiny.mipCount = 32;
   const std::vector<uint8_t> tinyFile = BuildDds(tiny, Tagged(1));
-  DdsSpec wide;
+  DdsLayout wide;
   wide.format = D3DFMT_A32B32G32R32F;
   wide.width = wide.height = 1;
   const std::vector<uint8_t> wideFile = BuildDds(wide, Tagged(16));

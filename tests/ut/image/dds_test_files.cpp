@@ -19,42 +19,42 @@ std::vector<uint8_t> LittleEndian(uint64_t value, int bytes) {
   return out;
 }
 
-std::vector<uint8_t> DdsHeader(const DdsSpec& spec) {
+std::vector<uint8_t> DdsHeader(const DdsLayout& layout) {
   using namespace dds;
   std::vector<uint8_t> h(kHeaderBytes, 0);
   Put32(h, kOffsetMagic, kMagic);
   Put32(h, kOffsetHeaderSize, kSurfaceDescBytes);
-  uint32_t flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | spec.extraHeaderFlags;
-  if (spec.mipCount) flags |= DDSD_MIPMAPCOUNT;
-  if (spec.depth) flags |= DDSD_DEPTH;
+  uint32_t flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | layout.extraHeaderFlags;
+  if (layout.mipCount) flags |= DDSD_MIPMAPCOUNT;
+  if (layout.depth) flags |= DDSD_DEPTH;
   Put32(h, kOffsetFlags, flags);
-  Put32(h, kOffsetHeight, spec.height);
-  Put32(h, kOffsetWidth, spec.width);
-  Put32(h, kOffsetDepth, spec.depth);
-  Put32(h, kOffsetMipMapCount, spec.mipCount);
+  Put32(h, kOffsetHeight, layout.height);
+  Put32(h, kOffsetWidth, layout.width);
+  Put32(h, kOffsetDepth, layout.depth);
+  Put32(h, kOffsetMipMapCount, layout.mipCount);
   DdsPixelFormat pf{};
-  if (spec.pixelFormat) {
-    pf = *spec.pixelFormat;
-  } else if (const DdsPixelFormat* row = FindDdsPixelFormat(spec.format)) {
+  if (layout.pixelFormat) {
+    pf = *layout.pixelFormat;
+  } else if (const DdsPixelFormat* row = FindDdsPixelFormat(layout.format)) {
     pf = *row;
   } else {
     throw std::invalid_argument("format without a DDS pixel format");
   }
-  const uint32_t fields[] = {spec.pixelFormatSize, pf.flags,     pf.fourCC,    pf.bitCount,
+  const uint32_t fields[] = {layout.pixelFormatSize, pf.flags,     pf.fourCC,    pf.bitCount,
                              pf.redMask,           pf.greenMask, pf.blueMask, pf.alphaMask};
   for (uint32_t i = 0; i < 8; ++i) Put32(h, kOffsetPixelFormat + 4 * i, fields[i]);
-  Put32(h, kOffsetCaps, DDSCAPS_TEXTURE | (spec.mipCount > 1 ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0));
-  uint32_t caps2 = spec.extraCaps2;
-  if (spec.cube) caps2 |= DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES;
-  if (spec.depth) caps2 |= DDSCAPS2_VOLUME;
+  Put32(h, kOffsetCaps, DDSCAPS_TEXTURE | (layout.mipCount > 1 ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0));
+  uint32_t caps2 = layout.extraCaps2;
+  if (layout.cube) caps2 |= DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES;
+  if (layout.depth) caps2 |= DDSCAPS2_VOLUME;
   Put32(h, kOffsetCaps2, caps2);
   return h;
 }
 
-std::vector<uint8_t> BuildDds(const DdsSpec& spec, const DdsUnit& unit,
+std::vector<uint8_t> BuildDds(const DdsLayout& layout, const DdsUnit& unit,
                               const std::vector<PALETTEENTRY>& palette) {
-  std::vector<uint8_t> file = DdsHeader(spec);
-  if (spec.format == D3DFMT_P8 || spec.format == D3DFMT_A8P8) {
+  std::vector<uint8_t> file = DdsHeader(layout);
+  if (layout.format == D3DFMT_P8 || layout.format == D3DFMT_A8P8) {
     for (int i = 0; i < 256; ++i) {
       const PALETTEENTRY e = palette.empty()
                                  ? PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE(i / 2), 255}
@@ -62,12 +62,12 @@ std::vector<uint8_t> BuildDds(const DdsSpec& spec, const DdsUnit& unit,
       file.insert(file.end(), {e.peRed, e.peGreen, e.peBlue, e.peFlags});
     }
   }
-  const UINT faces = spec.cube ? 6 : 1;
-  const UINT levels = spec.mipCount ? spec.mipCount : 1;
+  const UINT faces = layout.cube ? 6 : 1;
+  const UINT levels = layout.mipCount ? layout.mipCount : 1;
   for (UINT face = 0; face < faces; ++face) {
-    UINT w = spec.width, h = spec.height, d = spec.depth ? spec.depth : 1;
+    UINT w = layout.width, h = layout.height, d = layout.depth ? layout.depth : 1;
     for (UINT level = 0; level < levels; ++level) {
-      const std::optional<DdsLevelPitch> pitch = GetDdsLevelPitch(spec.format, w, h);
+      const std::optional<DdsLevelPitch> pitch = GetDdsLevelPitch(layout.format, w, h);
       if (!pitch) throw std::invalid_argument("level without a size");
       for (UINT slice = 0; slice < d; ++slice) {
         const std::vector<uint8_t> u = unit(face, level, slice);

@@ -8,7 +8,7 @@
 
 #include "ut/image/dds_pixel_formats.h"
 
-struct DdsSpec {
+struct DdsLayout {
   D3DFORMAT format = D3DFMT_A8R8G8B8;
   UINT width = 4;
   UINT height = 4;
@@ -23,7 +23,7 @@ struct DdsSpec {
 };
 
 // The 128 bytes of magic and header.
-std::vector<uint8_t> DdsHeader(const DdsSpec& spec);
+std::vector<uint8_t> DdsHeader(const DdsLayout& layout);
 
 // The bytes of one repeated unit (a pixel, a pixel pair or a 4x4 block) of `level` of `face`
 // at `slice`; its size must divide the level's row pitch.
@@ -32,7 +32,7 @@ using DdsUnit = std::function<std::vector<uint8_t>(UINT face, UINT level, UINT s
 // A whole file: the header, 256 palette entries for palettized formats (`palette`, or entry i
 // = (i, 255 - i, i / 2, 255) when empty), then every face's levels, each slice filled by
 // repeating its unit. The level count is max(mipCount, 1).
-std::vector<uint8_t> BuildDds(const DdsSpec& spec, const DdsUnit& unit,
+std::vector<uint8_t> BuildDds(const DdsLayout& layout, const DdsUnit& unit,
                               const std::vector<PALETTEENTRY>& palette = {});
 
 // Bytes of a value in little-endian order, for units.

@@ -63,7 +63,7 @@ const PngCase kPngCases[] = {
 };
 
 // The bytes one pixel must become, from the samples that went into the file.
-std::vector<uint8_t> ExpectedPixel(const PngCase& c, const uint16_t* s, const PngSpec& spec) {
+std::vector<uint8_t> ExpectedPixel(const PngCase& c, const uint16_t* s, const PngLayout& layout) {
   std::vector<uint8_t> out;
   auto put16 = [&](uint32_t v) {
     out.push_back(uint8_t(v));
@@ -71,8 +71,8 @@ std::vector<uint8_t> ExpectedPixel(const PngCase& c, const uint16_t* s, const Pn
   };
   const int channels = PngChannels(c.colourType);
   bool transparent = false;
-  if (spec.transparent) {
-    const png_color_16& t = *spec.transparent;
+  if (layout.transparent) {
+    const png_color_16& t = *layout.transparent;
     transparent = channels == 1 ? s[0] == t.gray : s[0] == t.red && s[1] == t.green && s[2] == t.blue;
   }
   const uint8_t alpha8 = transparent ? 0 : 255;
@@ -119,33 +119,33 @@ std::vector<uint8_t> ExpectedPixel(const PngCase& c, const uint16_t* s, const Pn
   return out;
 }
 
-PngSpec SpecFor(const PngCase& c) {
-  PngSpec spec;
-  spec.width = 13;
-  spec.height = 9;
-  spec.colourType = c.colourType;
-  spec.bitDepth = c.bitDepth;
-  spec.interlaced = c.interlaced;
+PngLayout LayoutFor(const PngCase& c) {
+  PngLayout layout;
+  layout.width = 13;
+  layout.height = 9;
+  layout.colourType = c.colourType;
+  layout.bitDepth = c.bitDepth;
+  layout.interlaced = c.interlaced;
   const int paletteSize = c.colourType == kPalette ? (1 << c.bitDepth) - (c.bitDepth > 1 ? 1 : 0) : 0;
-  spec.samples = PngTestSamples(spec, paletteSize);
-  for (int i = 0; i < paletteSize; ++i) spec.palette.push_back({uint8_t(i * 5 + 1), uint8_t(200 - i), uint8_t(i * 11)});
+  layout.samples = PngTestSamples(layout, paletteSize);
+  for (int i = 0; i < paletteSize; ++i) layout.palette.push_back({uint8_t(i * 5 + 1), uint8_t(200 - i), uint8_t(i * 11)});
   if (c.withTrns) {
     if (c.colourType == kPalette) {
-      spec.paletteAlpha = {0, 128};
+      layout.paletteAlpha = {0, 128};
     } else {
       // The first pixel's colour is the transparent one, so that some pixels match.
       png_color_16 t = {};
       if (c.colourType == kGrey) {
-        t.gray = spec.samples[0];
+        t.gray = layout.samples[0];
       } else {
-        t.red = spec.samples[0];
-        t.green = spec.samples[1];
-        t.blue = spec.samples[2];
+        t.red = layout.samples[0];
+        t.green = layout.samples[1];
+        t.blue = layout.samples[2];
       }
-      spec.transparent = t;
+      layout.transparent = t;
     }
   }
-  return spec;
+  return layout;
 }
 
 class PngFiles : public testing::TestWithParam<PngCase> {};
@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngFiles, testing::ValuesIn(kPngCases),
 
 TEST_P(PngFiles, DecodesTheSamplesThatWentIn) {
   const PngCase& c = GetParam();
-  const PngSpec spec = SpecFor(c);
-  const std::vector<uint8_t> file = EncodePng(spec);
+  const PngLayout layout = LayoutFor(c);
+  const std::vector<uint8_t> file = EncodePng(layout);
 
   DecodedImage image;
   UtImageInfo info;
@@ -164,20 +164,20 @@ TEST_P(PngFiles, DecodesTheSamplesThatWentIn) {
   EXPECT_EQ(info.ImageFileFormat, UT_IFF_PNG);
   EXPECT_EQ(image.format, c.format);
   EXPECT_EQ(info.Format, c.publicFormat);
-  EXPECT_EQ(image.width, UINT(spec.width));
-  EXPECT_EQ(image.height, UINT(spec.height));
+  EXPECT_EQ(image.width, UINT(layout.width));
+  EXPECT_EQ(image.height, UINT(layout.height));
   EXPECT_EQ(image.depth, 1u);
   EXPECT_EQ(image.slicePitch, 0u);
   EXPECT_TRUE(image.ownsPixels);
 
   const int channels = PngChannels(c.colourType);
-  const size_t pixelBytes = ExpectedPixel(c, spec.samples.data(), spec).size();
-  EXPECT_EQ(image.rowPitch, pixelBytes * spec.width);  // no alignment beyond libpng's row
+  const size_t pixelBytes = ExpectedPixel(c, layout.samples.data(), layout).size();
+  EXPECT_EQ(image.rowPitch, pixelBytes * layout.width);  // no alignment beyond libpng's row
   bool anyTransparent = false;
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) {
-      const uint16_t* s = &spec.samples[(size_t(y) * spec.width + x) * channels];
-      const std::vector<uint8_t> expected = ExpectedPixel(c, s, spec);
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
+      const uint16_t* s = &layout.samples[(size_t(y) * layout.width + x) * channels];
+      const std::vector<uint8_t> expected = ExpectedPixel(c, s, layout);
       const BYTE* got = static_cast<const BYTE*>(image.pixels) + size_t(y) * image.rowPitch + x * pixelBytes;
       ASSERT_EQ(std::vector<uint8_t>(got, got + pixelBytes), expected) << "pixel (" << x << ", " << y << ")";
       if (c.withTrns && c.colourType != kPalette) anyTransparent |= expected[pixelBytes - 1] == 0;
@@ -192,10 +192,10 @@ TEST_P(PngFiles, DecodesTheSamplesThatWentIn) {
     EXPECT_TRUE(image.ownsPalette);
     for (size_t i = 0; i < 256; ++i) {
       const PALETTEENTRY& e = image.palette[i];
-      if (i < spec.palette.size()) {
-        const uint8_t alpha = i < spec.paletteAlpha.size() ? spec.paletteAlpha[i] : uint8_t(255);
-        EXPECT_TRUE(e.peRed == spec.palette[i].red && e.peGreen == spec.palette[i].green &&
-                    e.peBlue == spec.palette[i].blue && e.peFlags == alpha)
+      if (i < layout.palette.size()) {
+        const uint8_t alpha = i < layout.paletteAlpha.size() ? layout.paletteAlpha[i] : uint8_t(255);
+        EXPECT_TRUE(e.peRed == layout.palette[i].red && e.peGreen == layout.palette[i].green &&
+                    e.peBlue == layout.palette[i].blue && e.peFlags == alpha)
             << "entry " << i;
       } else {
         EXPECT_TRUE(e.peRed == 255 && e.peGreen == 255 && e.peBlue == 255 && e.peFlags == 255) << "entry " << i;
@@ -217,16 +217,16 @@ TEST_P(PngFiles, DecodesTheSamplesThatWentIn) {
 
 // A 2 x 1 palette file of the colours 128 and 64 with the gamma chunks given.
 std::vector<uint8_t> GammaPalettePng(double gamma, bool srgb) {
-  PngSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.colourType = kPalette;
-  spec.bitDepth = 8;
-  spec.samples = {0, 1};
-  spec.palette = {{128, 64, 0}, {255, 1, 200}};
-  spec.gamma = gamma;
-  spec.srgb = srgb;
-  return EncodePng(spec);
+  PngLayout layout;
+  layout.width = 2;
+  layout.height = 1;
+  layout.colourType = kPalette;
+  layout.bitDepth = 8;
+  layout.samples = {0, 1};
+  layout.palette = {{128, 64, 0}, {255, 1, 200}};
+  layout.gamma = gamma;
+  layout.srgb = srgb;
+  return EncodePng(layout);
 }
 
 // The palette goes through one gamma table: exponent 1 / (2.2 x file gamma) when only gAMA is
@@ -274,14 +274,14 @@ TEST(PngReader, GammaOfColourPixels) {
       {"gAMA 1.0", 1.0, false, 185, 187},
   };
   for (const auto& c : cases) {
-    PngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.samples = {128, 128, 128};
-    spec.gamma = c.gamma;
-    spec.srgb = c.srgb;
+    PngLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.samples = {128, 128, 128};
+    layout.gamma = c.gamma;
+    layout.srgb = c.srgb;
     DecodedImage image;
-    ASSERT_EQ(ReadPngOnly(image, EncodePng(spec)), S_OK) << c.name;
+    ASSERT_EQ(ReadPngOnly(image, EncodePng(layout)), S_OK) << c.name;
     const BYTE* p = static_cast<const BYTE*>(image.pixels);
     for (int i = 0; i < 3; ++i) {
       EXPECT_GE(p[i], c.low) << c.name;
@@ -292,11 +292,11 @@ TEST(PngReader, GammaOfColourPixels) {
 }
 
 std::vector<uint8_t> SmallRgbPng() {
-  PngSpec spec;
-  spec.width = 31;
-  spec.height = 17;
-  spec.samples = PngTestSamples(spec);
-  return EncodePng(spec);
+  PngLayout layout;
+  layout.width = 31;
+  layout.height = 17;
+  layout.samples = PngTestSamples(layout);
+  return EncodePng(layout);
 }
 
 // Offset of the first chunk of `type`, or 0.

@@ -46,7 +46,7 @@ std::vector<uint8_t> PackRow(const uint16_t* samples, size_t count, int bitDepth
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const PngSpec& s) {
+std::vector<uint8_t> EncodePng(const PngLayout& s) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -92,7 +92,7 @@ std::vector<uint8_t> EncodePng(const PngSpec& s) {
   return out;
 }
 
-std::vector<uint16_t> PngTestSamples(const PngSpec& s, int paletteSize) {
+std::vector<uint16_t> PngTestSamples(const PngLayout& s, int paletteSize) {
   const int channels = PngChannels(s.colourType);
   const uint32_t range = paletteSize > 0 ? uint32_t(paletteSize) : 1u << s.bitDepth;
   std::vector<uint16_t> samples;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-struct PngSpec {
+struct PngLayout {
   int width = 0;
   int height = 0;
   int colourType = PNG_COLOR_TYPE_RGB;
@@ -25,8 +25,8 @@ struct PngSpec {
 // Samples per pixel of a colour type (1 for palette indices).
 int PngChannels(int colourType);
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec);
+std::vector<uint8_t> EncodePng(const PngLayout& layout);
 
 // Samples of a test picture: every sample different from its neighbours, spanning the range of
 // `bitDepth` (indices below `paletteSize` for palette images).
-std::vector<uint16_t> PngTestSamples(const PngSpec& spec, int paletteSize = 0);
+std::vector<uint16_t> PngTestSamples(const PngLayout& layout, int paletteSize = 0);

@@ -87,21 +87,21 @@ TEST(TgaReader, EveryKindCodingAndCorner) {
         std::vector<uint8_t> data = StoreInOrder(image, width, height, bpp, descriptor);
         if (coding != Coding::kRaw)
           data = RunLengthEncode(data, width, bpp, coding == Coding::kRunLengthAcrossRows);
-        TgaSpec spec;
-        spec.imageType = kind.imageType | (coding == Coding::kRaw ? 0 : 8);
-        spec.pixelBits = kind.pixelBits;
-        spec.width = width;
-        spec.height = height;
-        spec.descriptor = descriptor | 0x08;  // the attribute-bit count, which is ignored
-        spec.idLength = 3;
+        TgaLayout layout;
+        layout.imageType = kind.imageType | (coding == Coding::kRaw ? 0 : 8);
+        layout.pixelBits = kind.pixelBits;
+        layout.width = width;
+        layout.height = height;
+        layout.descriptor = descriptor | 0x08;  // the attribute-bit count, which is ignored
+        layout.idLength = 3;
         std::vector<uint8_t> map;
         if (kind.imageType == 1) {
-          spec.colourMapType = 1;
-          spec.mapLength = 256;
-          spec.entryBits = 24;
+          layout.colourMapType = 1;
+          layout.mapLength = 256;
+          layout.entryBits = 24;
           map = ColourMap24();
         }
-        const std::vector<uint8_t> file = BuildTga(spec, map, data);
+        const std::vector<uint8_t> file = BuildTga(layout, map, data);
 
         DecodedImage described;
         const Loaded header = Load(described, file, FALSE);
@@ -144,13 +144,13 @@ TEST(TgaReader, LongPacketsAcrossManyRowsAndRowsLongerThanAPacket) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     std::vector<uint8_t> image(size_t(width) * height);
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i < 200 ? 7 : i);
-    TgaSpec spec;
-    spec.imageType = 11;
-    spec.pixelBits = 8;
-    spec.width = width;
-    spec.height = height;
+    TgaLayout layout;
+    layout.imageType = 11;
+    layout.pixelBits = 8;
+    layout.width = width;
+    layout.height = height;
     const std::vector<uint8_t> file =
-        BuildTga(spec, {}, RunLengthEncode(image, width, 1, /*acrossRows=*/true));
+        BuildTga(layout, {}, RunLengthEncode(image, width, 1, /*acrossRows=*/true));
     DecodedImage decoded;
     ASSERT_EQ(Load(decoded, file).hr, S_OK);
     EXPECT_EQ(Bytes(decoded), image);
@@ -190,16 +190,16 @@ TEST(TgaReader, ColourMapEntrySizes) {
   for (const Case& c : cases)
     for (bool runLength : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (runLength ? ", run-length" : ", raw"));
-      TgaSpec spec;
-      spec.imageType = runLength ? 9 : 1;
-      spec.pixelBits = 8;
-      spec.colourMapType = 1;
-      spec.firstEntry = 254;
-      spec.mapLength = 2;
-      spec.entryBits = c.entryBits;
+      TgaLayout layout;
+      layout.imageType = runLength ? 9 : 1;
+      layout.pixelBits = 8;
+      layout.colourMapType = 1;
+      layout.firstEntry = 254;
+      layout.mapLength = 2;
+      layout.entryBits = c.entryBits;
       const std::vector<uint8_t> indices = {254, 255, 0, 254};
       const std::vector<uint8_t> file =
-          BuildTga(spec, c.entries, runLength ? RunLengthEncode(indices, 2, 1) : indices);
+          BuildTga(layout, c.entries, runLength ? RunLengthEncode(indices, 2, 1) : indices);
       DecodedImage decoded;
       ASSERT_EQ(Load(decoded, file).hr, S_OK);
       EXPECT_EQ(decoded.format, D3DFMT_P8);
@@ -231,11 +231,11 @@ TEST(TgaReader, AlphaZeroThroughoutIsDroppedWhenDecoding) {
   for (const Case& c : cases)
     for (uint8_t descriptor : {0x20, 0x00}) {  // in place and copied
       SCOPED_TRACE(std::string(c.name) + ", descriptor " + std::to_string(descriptor));
-      TgaSpec spec;
-      spec.pixelBits = c.pixelBits;
-      spec.height = 1;
-      spec.descriptor = descriptor;
-      const std::vector<uint8_t> file = BuildTga(spec, {}, c.pixels);
+      TgaLayout layout;
+      layout.pixelBits = c.pixelBits;
+      layout.height = 1;
+      layout.descriptor = descriptor;
+      const std::vector<uint8_t> file = BuildTga(layout, {}, c.pixels);
       DecodedImage described, decoded;
       const Loaded header = Load(described, file, FALSE);
       const Loaded full = Load(decoded, file);
@@ -260,7 +260,7 @@ std::vector<uint8_t> Cut(const std::vector<uint8_t>& file, size_t bytes) {
 // Each is refused by the reader in both modes (the colour map of a grey or true-colour image
 // is only skipped, so its entry size counts even then).
 TEST(TgaReader, HeadersAndShortFilesAreRefused) {
-  TgaSpec rgb;
+  TgaLayout rgb;
   rgb.width = 3;
   rgb.height = 2;
   rgb.idLength = 2;
@@ -268,7 +268,7 @@ TEST(TgaReader, HeadersAndShortFilesAreRefused) {
   rgb.mapLength = 2;
   rgb.entryBits = 16;
   const std::vector<uint8_t> raw = BuildTga(rgb, std::vector<uint8_t>(4, 9), PairedImage(3, 2, 3));
-  TgaSpec mapped;
+  TgaLayout mapped;
   mapped.imageType = 1;
   mapped.pixelBits = 8;
   mapped.colourMapType = 1;
@@ -311,7 +311,7 @@ TEST(TgaReader, HeadersAndShortFilesAreRefused) {
       EXPECT_FALSE(allocated);
     }
 
-  TgaSpec big = rgb;
+  TgaLayout big = rgb;
   big.imageType = 10;
   big.pixelBits = 32;
   big.width = big.height = 16384;  // 1 GiB of pixels
@@ -320,8 +320,8 @@ TEST(TgaReader, HeadersAndShortFilesAreRefused) {
   big.idLength = 0;
   // Every pixel written needs its stored bytes; none may land past the image.
   const std::vector<uint8_t> rle =
-      BuildTga(TgaSpec{10, 24, 3, 2}, {}, RunLengthEncode(PairedImage(3, 2, 3), 3, 3));
-  TgaSpec bottomUp = rgb;
+      BuildTga(TgaLayout{10, 24, 3, 2}, {}, RunLengthEncode(PairedImage(3, 2, 3), 3, 3));
+  TgaLayout bottomUp = rgb;
   bottomUp.descriptor = 0;
   const Case pixelCases[] = {
       {"raw in place, one byte short", Cut(raw, 1)},
@@ -330,9 +330,9 @@ TEST(TgaReader, HeadersAndShortFilesAreRefused) {
       {"run-length, last packet cut", Cut(rle, 1)},
       {"run-length, last packet header missing", Cut(rle, 4)},
       {"run-length, a run past the last pixel",
-       BuildTga(TgaSpec{10, 24, 3, 2}, {}, {0x84, 1, 2, 3, 0x81, 1, 2, 3})},
+       BuildTga(TgaLayout{10, 24, 3, 2}, {}, {0x84, 1, 2, 3, 0x81, 1, 2, 3})},
       {"run-length, raw packet past the last pixel",
-       BuildTga(TgaSpec{11, 8, 2, 2}, {}, {0x04, 1, 2, 3, 4, 5})},
+       BuildTga(TgaLayout{11, 8, 2, 2}, {}, {0x04, 1, 2, 3, 4, 5})},
       // A few bytes can't hold a gigabyte, whatever the packets: nothing is allocated.
       {"a 16384 x 16384 run-length header with 10 bytes", BuildTga(big, {}, {0xFF, 1, 2, 3, 4})},
   };
@@ -357,15 +357,15 @@ TEST(TgaReader, HeadersAndShortFilesAreRefused) {
 // The palette takes indices first entry .. first entry + length - 1: a map that reaches past
 // index 255 can't be decoded, though its header describes an image.
 TEST(TgaReader, ColourMapPastIndex255DescribesButDoesNotDecode) {
-  TgaSpec spec;
-  spec.imageType = 1;
-  spec.pixelBits = 8;
-  spec.colourMapType = 1;
-  spec.firstEntry = 250;
-  spec.mapLength = 10;
-  spec.entryBits = 24;
+  TgaLayout layout;
+  layout.imageType = 1;
+  layout.pixelBits = 8;
+  layout.colourMapType = 1;
+  layout.firstEntry = 250;
+  layout.mapLength = 10;
+  layout.entryBits = 24;
   const std::vector<uint8_t> file =
-      BuildTga(spec, std::vector<uint8_t>(30, 7), {250, 251, 252, 253});
+      BuildTga(layout, std::vector<uint8_t>(30, 7), {250, 251, 252, 253});
   DecodedImage described, decoded;
   const Loaded header = Load(described, file, FALSE);
   EXPECT_EQ(header.hr, S_OK);
@@ -374,7 +374,7 @@ TEST(TgaReader, ColourMapPastIndex255DescribesButDoesNotDecode) {
   EXPECT_EQ(ReadAlone(file, TRUE, &allocated), E_FAIL);
   EXPECT_EQ(Load(decoded, file).hr, UTERR_INVALIDDATA);
   // 250 + 6 = 256 entries still fit.
-  TgaSpec fits = spec;
+  TgaLayout fits = layout;
   fits.mapLength = 6;
   EXPECT_EQ(Load(decoded, BuildTga(fits, std::vector<uint8_t>(18, 7), {250, 251, 252, 253})).hr,
             S_OK);

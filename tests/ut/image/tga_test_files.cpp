@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-std::vector<uint8_t> BuildTga(const TgaSpec& s, const std::vector<uint8_t>& colourMap,
+std::vector<uint8_t> BuildTga(const TgaLayout& s, const std::vector<uint8_t>& colourMap,
                               const std::vector<uint8_t>& pixelData) {
   std::vector<uint8_t> file = {s.idLength,
                                s.colourMapType,

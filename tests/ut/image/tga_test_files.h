@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-struct TgaSpec {
+struct TgaLayout {
   uint8_t imageType = 2;  // bits 0-1 the kind (1 colour-mapped, 2 true-colour, 3 grey), 8 RLE
   uint8_t pixelBits = 24;
   unsigned width = 2;
@@ -18,7 +18,7 @@ struct TgaSpec {
 };
 
 // The 18 header bytes, the image ID, the colour map's bytes and the pixel data, as given.
-std::vector<uint8_t> BuildTga(const TgaSpec& spec, const std::vector<uint8_t>& colourMap,
+std::vector<uint8_t> BuildTga(const TgaLayout& layout, const std::vector<uint8_t>& colourMap,
                               const std::vector<uint8_t>& pixelData);
 
 // The pixels of an image (top row first, left to right, `bpp` bytes each) in the order a file

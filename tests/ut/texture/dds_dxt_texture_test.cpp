@@ -28,13 +28,13 @@ std::vector<uint8_t> VariedBlock(D3DFORMAT format, UINT level) {
 TEST_F(DdsDxtTexture, DxtFilesGiveDxtTexturesWithTheFileBlocks) {
   for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
     SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << format);
-    DdsSpec spec;
-    spec.format = format;
-    spec.width = 16;
-    spec.height = 8;
-    spec.mipCount = 5;  // 16x8 down to 1x1
+    DdsLayout layout;
+    layout.format = format;
+    layout.width = 16;
+    layout.height = 8;
+    layout.mipCount = 5;  // 16x8 down to 1x1
     const std::vector<uint8_t> file =
-        BuildDds(spec, [&](UINT, UINT level, UINT) { return VariedBlock(format, level); });
+        BuildDds(layout, [&](UINT, UINT level, UINT) { return VariedBlock(format, level); });
     ComPtr<IDirect3DTexture9> texture;
     ASSERT_EQ(UtCreateTextureFromFileInMemory(device(), file.data(), UINT(file.size()),
                                               texture.GetAddressOf()),
@@ -118,10 +118,10 @@ TEST_F(DdsDxtTexture, DxtFileIntoADeviceWithoutDxtIsDecodedIntoAnotherFormat) {
   };
   for (const ExactBlock& b : blocks) {
     SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << b.format);
-    DdsSpec spec;
-    spec.format = b.format;
-    spec.width = spec.height = 8;
-    const std::vector<uint8_t> file = BuildDds(spec, [&](UINT, UINT, UINT) { return b.bytes; });
+    DdsLayout layout;
+    layout.format = b.format;
+    layout.width = layout.height = 8;
+    const std::vector<uint8_t> file = BuildDds(layout, [&](UINT, UINT, UINT) { return b.bytes; });
     ComPtr<IDirect3DTexture9> texture;
     UtImageInfo info = {};
     ASSERT_EQ(UtCreateTextureFromFileInMemoryEx(device(), file.data(), UINT(file.size()),

@@ -23,10 +23,10 @@ TEST_F(DdsRender, DxtTextureFromADdsFileShowsTheFileBlocks) {
   for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
     SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << format);
     const UINT blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
-    DdsSpec spec;
-    spec.format = format;
-    spec.width = spec.height = 16;
-    std::vector<uint8_t> file = DdsHeader(spec);
+    DdsLayout layout;
+    layout.format = format;
+    layout.width = layout.height = 16;
+    std::vector<uint8_t> file = DdsHeader(layout);
     // Sixteen different blocks of random bytes: both DXT1 colour modes, every alpha mode.
     std::vector<uint8_t> blocks(16 * blockBytes);
     for (uint8_t& b : blocks) b = uint8_t(random());

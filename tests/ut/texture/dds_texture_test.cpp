@@ -52,13 +52,13 @@ uint32_t FaceLevelColour(UINT face, UINT level) {
 }
 
 TEST_F(DdsTexture, CubeFacesGoToTheirFacesWithTheFileLevelsAndFilteredOnes) {
-  DdsSpec spec;
-  spec.format = D3DFMT_A8R8G8B8;
-  spec.width = spec.height = 8;
-  spec.mipCount = 2;
-  spec.cube = true;
+  DdsLayout layout;
+  layout.format = D3DFMT_A8R8G8B8;
+  layout.width = layout.height = 8;
+  layout.mipCount = 2;
+  layout.cube = true;
   const std::vector<uint8_t> file =
-      BuildDds(spec, [](UINT f, UINT l, UINT) { return Argb(FaceLevelColour(f, l)); });
+      BuildDds(layout, [](UINT f, UINT l, UINT) { return Argb(FaceLevelColour(f, l)); });
   ComPtr<IDirect3DCubeTexture9> cube;
   UtImageInfo info = {};
   ASSERT_EQ(UtCreateCubeTextureFromFileInMemoryEx(device(), file.data(), UINT(file.size()),
@@ -87,8 +87,8 @@ TEST_F(DdsTexture, CubeFacesGoToTheirFacesWithTheFileLevelsAndFilteredOnes) {
   ComPtr<IDirect3DSurface9> top;
   ASSERT_EQ(flat->GetSurfaceLevel(0, top.GetAddressOf()), D3D_OK);
   ExpectSurfaceFilled(top.Get(), Argb(FaceLevelColour(0, 0)));
-  spec.cube = false;
-  const std::vector<uint8_t> plain = BuildDds(spec, [](UINT, UINT, UINT) { return Argb(0); });
+  layout.cube = false;
+  const std::vector<uint8_t> plain = BuildDds(layout, [](UINT, UINT, UINT) { return Argb(0); });
   IDirect3DCubeTexture9* none = nullptr;
   EXPECT_EQ(UtCreateCubeTextureFromFileInMemory(device(), plain.data(), UINT(plain.size()), &none),
             E_FAIL);
@@ -96,18 +96,18 @@ TEST_F(DdsTexture, CubeFacesGoToTheirFacesWithTheFileLevelsAndFilteredOnes) {
 }
 
 TEST_F(DdsTexture, VolumeSlicesKeepTheirPlacesAndMissingLevelsAreFiltered) {
-  DdsSpec spec;
-  spec.format = D3DFMT_A8R8G8B8;
-  spec.width = 4;
-  spec.height = 4;
-  spec.depth = 4;
-  spec.mipCount = 2;
+  DdsLayout layout;
+  layout.format = D3DFMT_A8R8G8B8;
+  layout.width = 4;
+  layout.height = 4;
+  layout.depth = 4;
+  layout.mipCount = 2;
   // Slice s of level l: red 0x40 * s (level 0) or 0x10 + 0x80 * s (level 1).
   auto colour = [](UINT l, UINT s) {
     return 0xFF000000u | (l == 0 ? 0x40u * s : 0x10u + 0x80u * s) << 16 | 0x2200u | l;
   };
   const std::vector<uint8_t> file =
-      BuildDds(spec, [&](UINT, UINT l, UINT s) { return Argb(colour(l, s)); });
+      BuildDds(layout, [&](UINT, UINT l, UINT s) { return Argb(colour(l, s)); });
   ComPtr<IDirect3DVolumeTexture9> volume;
   ASSERT_EQ(UtCreateVolumeTextureFromFileInMemoryEx(
                 device(), file.data(), UINT(file.size()), UT_DEFAULT, UT_DEFAULT, UT_DEFAULT,
@@ -137,13 +137,13 @@ TEST_F(DdsTexture, VolumeSlicesKeepTheirPlacesAndMissingLevelsAreFiltered) {
 // Each level of a 2D texture up to the file's count is the file's own; the level count of the
 // texture decides how many are used.
 TEST_F(DdsTexture, FileLevelsAreUsedAsStoredUpToTheTextureLevelCount) {
-  DdsSpec spec;
-  spec.format = D3DFMT_R5G6B5;
-  spec.width = spec.height = 16;
-  spec.mipCount = 5;
+  DdsLayout layout;
+  layout.format = D3DFMT_R5G6B5;
+  layout.width = layout.height = 16;
+  layout.mipCount = 5;
   const uint16_t colours[] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x1234};
   const std::vector<uint8_t> file =
-      BuildDds(spec, [&](UINT, UINT l, UINT) { return LittleEndian(colours[l], 2); });
+      BuildDds(layout, [&](UINT, UINT l, UINT) { return LittleEndian(colours[l], 2); });
   for (UINT asked : {0u, 3u}) {
     SCOPED_TRACE(testing::Message() << "levels asked " << asked);
     ComPtr<IDirect3DTexture9> texture;
@@ -192,13 +192,13 @@ TEST_F(DdsTexture, UncompressedAndFloatFilesKeepTheirBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format);
-    DdsSpec spec;
-    spec.format = c.format;
-    spec.width = 4;
-    spec.height = 2;
+    DdsLayout layout;
+    layout.format = c.format;
+    layout.width = 4;
+    layout.height = 2;
     const UINT n = BytesPerPixel(c.format);
     const std::vector<uint8_t> texel = LittleEndian(c.texel, int(n));
-    const std::vector<uint8_t> file = BuildDds(spec, [&](UINT, UINT, UINT) { return texel; });
+    const std::vector<uint8_t> file = BuildDds(layout, [&](UINT, UINT, UINT) { return texel; });
     ComPtr<IDirect3DTexture9> texture;
     ASSERT_EQ(UtCreateTextureFromFileInMemoryEx(device(), file.data(), UINT(file.size()),
                                                 UT_DEFAULT, UT_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
@@ -217,12 +217,12 @@ TEST_F(DdsTexture, UncompressedAndFloatFilesKeepTheirBytes) {
 // The 10-10-10-2 file masks are read as the Direct3D formats of the same names: a file
 // described with red in the high bits is an A2B10G10R10 texture whose red is in its low bits.
 TEST_F(DdsTexture, TenBitFilesConvertAsTheirDirect3DFormats) {
-  DdsSpec spec;
-  spec.format = D3DFMT_A2B10G10R10;
-  spec.width = spec.height = 4;
+  DdsLayout layout;
+  layout.format = D3DFMT_A2B10G10R10;
+  layout.width = layout.height = 4;
   // Low ten bits full, the rest empty, alpha opaque.
   const std::vector<uint8_t> file =
-      BuildDds(spec, [](UINT, UINT, UINT) { return LittleEndian(0xC00003FF, 4); });
+      BuildDds(layout, [](UINT, UINT, UINT) { return LittleEndian(0xC00003FF, 4); });
   ComPtr<IDirect3DTexture9> texture;
   ASSERT_EQ(UtCreateTextureFromFileInMemoryEx(device(), file.data(), UINT(file.size()), 4, 4, 1,
                                               0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
@@ -256,11 +256,11 @@ TEST_F(DdsTexture, PalettizedFilesBecomeColourOrGreyTextures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DdsSpec spec;
-    spec.format = c.format;
-    spec.width = spec.height = 4;
+    DdsLayout layout;
+    layout.format = c.format;
+    layout.width = layout.height = 4;
     const std::vector<uint8_t> file =
-        BuildDds(spec, [&](UINT, UINT, UINT) { return c.unit; }, *c.palette);
+        BuildDds(layout, [&](UINT, UINT, UINT) { return c.unit; }, *c.palette);
     ComPtr<IDirect3DTexture9> texture;
     ASSERT_EQ(UtCreateTextureFromFileInMemoryEx(device(), file.data(), UINT(file.size()),
                                                 UT_DEFAULT, UT_DEFAULT, 1, 0, D3DFMT_UNKNOWN,

@@ -35,7 +35,9 @@ class SurfaceFromFile : public RuntimeDeviceTest {
     EXPECT_EQ(device()->CreateVolumeTexture(width, height, depth, 1, 0, D3DFMT_A8R8G8B8,
                                             D3DPOOL_SCRATCH, texture.GetAddressOf(), nullptr),
               D3D_OK);
-    if (texture) EXPECT_EQ(texture->GetVolumeLevel(0, volume.GetAddressOf()), D3D_OK);
+    if (texture) {
+      EXPECT_EQ(texture->GetVolumeLevel(0, volume.GetAddressOf()), D3D_OK);
+    }
     return volume;
   }
 };
@@ -75,10 +77,10 @@ uint32_t Gradient(UINT x, UINT y) { return 0xFF000000u | (x << 16) | (y << 8) | 
 
 // A 4 x 3 A8R8G8B8 DDS whose pixels are the gradient.
 std::vector<uint8_t> GradientDds() {
-  DdsSpec spec;
-  spec.width = 4;
-  spec.height = 3;
-  std::vector<uint8_t> file = DdsHeader(spec);
+  DdsLayout layout;
+  layout.width = 4;
+  layout.height = 3;
+  std::vector<uint8_t> file = DdsHeader(layout);
   for (UINT y = 0; y < 3; ++y)
     for (UINT x = 0; x < 4; ++x) {
       const std::vector<uint8_t> pixel = LittleEndian(Gradient(x, y), 4);
@@ -157,17 +159,17 @@ TEST_F(SurfaceFromFile, WholeImageIntoADestinationRectangleByDefault) {
 TEST_F(SurfaceFromFile, OnlyTheTopLevelOfTheFirstFaceIsUsed) {
   struct Case {
     const char* name;
-    DdsSpec spec;
+    DdsLayout layout;
     D3DRESOURCETYPE type;
     UINT mipLevels;
   };
-  DdsSpec mips;
+  DdsLayout mips;
   mips.width = mips.height = 8;
   mips.mipCount = 4;
-  DdsSpec cube;
+  DdsLayout cube;
   cube.cube = true;
   cube.mipCount = 3;
-  DdsSpec volume;
+  DdsLayout volume;
   volume.depth = 4;
   volume.mipCount = 2;
   const Case cases[] = {{"mip levels", mips, D3DRTYPE_TEXTURE, 4},
@@ -175,8 +177,8 @@ TEST_F(SurfaceFromFile, OnlyTheTopLevelOfTheFirstFaceIsUsed) {
                         {"volume's first slice", volume, D3DRTYPE_VOLUMETEXTURE, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> file = BuildDds(c.spec, MarkedUnit);
-    ComPtr<IDirect3DSurface9> surface = Surface(c.spec.width, c.spec.height);
+    const std::vector<uint8_t> file = BuildDds(c.layout, MarkedUnit);
+    ComPtr<IDirect3DSurface9> surface = Surface(c.layout.width, c.layout.height);
     UtImageInfo info = {};
     ASSERT_EQ(
         UtLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, file.data(),
@@ -189,10 +191,10 @@ TEST_F(SurfaceFromFile, OnlyTheTopLevelOfTheFirstFaceIsUsed) {
 }
 
 TEST_F(SurfaceFromFile, VolumeFileIntoAVolumeSliceBySlice) {
-  DdsSpec spec;
-  spec.depth = 4;
-  spec.mipCount = 3;
-  const std::vector<uint8_t> file = BuildDds(spec, MarkedUnit);
+  DdsLayout layout;
+  layout.depth = 4;
+  layout.mipCount = 3;
+  const std::vector<uint8_t> file = BuildDds(layout, MarkedUnit);
   const UINT size = static_cast<UINT>(file.size());
   ComPtr<IDirect3DVolume9> volume = Volume(4, 4, 4);
   UtImageInfo info = {};
@@ -215,9 +217,9 @@ TEST_F(SurfaceFromFile, VolumeFileIntoAVolumeSliceBySlice) {
 }
 
 TEST_F(SurfaceFromFile, SourceBoxesAreCheckedAgainstTheImage) {
-  DdsSpec spec;
-  spec.depth = 4;
-  const std::vector<uint8_t> file = BuildDds(spec, MarkedUnit);
+  DdsLayout layout;
+  layout.depth = 4;
+  const std::vector<uint8_t> file = BuildDds(layout, MarkedUnit);
   struct Case {
     const char* name;
     D3DBOX box;
@@ -280,10 +282,10 @@ TEST_F(SurfaceFromFile, NullArgumentsAndDataNoReaderTakes) {
 }
 
 TEST_F(SurfaceFromFile, ImageInformationDescribesWithoutTheDestination) {
-  DdsSpec spec;
-  spec.cube = true;
-  spec.mipCount = 2;
-  const std::vector<uint8_t> file = BuildDds(spec, MarkedUnit);
+  DdsLayout layout;
+  layout.cube = true;
+  layout.mipCount = 2;
+  const std::vector<uint8_t> file = BuildDds(layout, MarkedUnit);
   UtImageInfo info = {};
   ASSERT_EQ(UtGetImageInfoFromFileInMemory(file.data(), static_cast<UINT>(file.size()), &info),
             S_OK);
@@ -299,16 +301,16 @@ TEST_F(SurfaceFromFile, ImageInformationDescribesWithoutTheDestination) {
 // A colour-mapped file brings its own palette to the conversion, and the colour key is applied
 // by the conversion: the keyed colour becomes transparent black.
 TEST_F(SurfaceFromFile, ColourMappedFileBringsItsPaletteAndTheColourKeyApplies) {
-  TgaSpec spec;
-  spec.imageType = 9;  // colour-mapped, run-length
-  spec.pixelBits = 8;
-  spec.colourMapType = 1;
-  spec.firstEntry = 10;
-  spec.mapLength = 3;
-  spec.entryBits = 24;
+  TgaLayout layout;
+  layout.imageType = 9;  // colour-mapped, run-length
+  layout.pixelBits = 8;
+  layout.colourMapType = 1;
+  layout.firstEntry = 10;
+  layout.mapLength = 3;
+  layout.entryBits = 24;
   const std::vector<uint8_t> map = {0x30, 0x20, 0x10, 0x00, 0xFF, 0x00, 0x90, 0x80, 0x70};
   const std::vector<uint8_t> indices = {10, 11, 12, 12};
-  const std::vector<uint8_t> file = BuildTga(spec, map, RunLengthEncode(indices, 2, 1));
+  const std::vector<uint8_t> file = BuildTga(layout, map, RunLengthEncode(indices, 2, 1));
   for (D3DCOLOR key : {D3DCOLOR{0}, D3DCOLOR{0xFF00FF00}}) {
     SCOPED_TRACE(key);
     ComPtr<IDirect3DSurface9> surface = Surface(2, 2);
