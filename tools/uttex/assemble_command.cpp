@@ -1,11 +1,14 @@
 // uttex cube PX NX PY NY PZ NZ -o OUT.dds and uttex volume SLICE... -o OUT.dds: a cube map from
 // six images, a volume from its slices, with the options of every texture-making command.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "cube_layout.h"
 #include "image_file.h"
+#include "level_filtering.h"
 #include "names.h"
 #include "texture_options.h"
 
@@ -19,7 +22,24 @@ struct Images {
   std::vector<D3DSURFACE_DESC> descs;
 };
 
-bool ReadImages(IDirect3DDevice9* device, const char* command, Images* images) {
+bool ReadImages(IDirect3DDevice9* device, const char* command, CubeLayout layout,
+                Images* images) {
+  if (layout != CubeLayout::kFaces) {
+    // One image holds the six faces: they are named after it.
+    const std::string path = images->paths.at(0);
+    images->paths.clear();
+    for (const FaceName& face : kFaces) images->paths.push_back(path + " (" + face.name + ")");
+    images->textures = std::vector<Ref<IDirect3DTexture9>>(6);
+    IDirect3DTexture9* faces[6] = {};
+    if (!ReadCubeLayout(device, command, layout, path, faces)) return false;
+    for (UINT face = 0; face < 6; ++face) {
+      *images->textures[face].out() = faces[face];
+      D3DSURFACE_DESC desc = {};
+      faces[face]->GetLevelDesc(0, &desc);
+      images->descs.push_back(desc);
+    }
+    return true;
+  }
   images->textures = std::vector<Ref<IDirect3DTexture9>>(images->paths.size());
   for (size_t i = 0; i < images->paths.size(); ++i) {
     const HRESULT hr = UtCreateTextureFromFileExA(
@@ -74,10 +94,24 @@ bool MadeAsAsked(const char* command, IDirect3DBaseTexture9* texture, D3DFORMAT 
   return true;
 }
 
+// Loads the images into the top level of a texture with a filter; false after a message.
+using LoadTop = std::function<bool(IDirect3DBaseTexture9* texture, DWORD filter)>;
+
+// Makes the levels below the top (all of them the way the image kind asks) and saves.
 bool FilterAndSave(const char* command, IDirect3DBaseTexture9* texture, const ConvertOptions& o,
+                   const LevelSource& source, const LoadTop& load_top,
                    const std::string& output) {
-  HRESULT hr = texture->GetLevelCount() > 1 ? UtFilterTexture(texture, nullptr, 0, o.mip_filter)
-                                            : S_OK;
+  HRESULT hr = S_OK;
+  if (NeedsWorkingTexture(ResolveImageType(o.kinds.type, source.format), o.kinds)) {
+    const auto load_working = [&](DWORD filter, IDirect3DBaseTexture9** working) {
+      HRESULT made = CreateWorkingTexture(texture, working);
+      if (SUCCEEDED(made) && !load_top(*working, filter)) made = E_FAIL;
+      return made;
+    };
+    if (!MakeKindLevels(command, o, source, texture, load_working)) return false;
+  } else if (texture->GetLevelCount() > 1) {
+    hr = UtFilterTexture(texture, nullptr, 0, o.mip_filter);
+  }
   if (FAILED(hr)) {
     std::fprintf(stderr, "uttex %s: can't make the mip levels (%s)\n", command,
                  ResultName(hr).c_str());
@@ -104,19 +138,26 @@ bool MakeCube(IDirect3DDevice9* device, const Images& images, const ConvertOptio
     return false;
   }
   if (!MadeAsAsked("cube", cube.get(), format, size, size)) return false;
-  for (UINT face = 0; face < 6; ++face) {
-    Ref<IDirect3DSurface9> source, destination;
-    images.textures[face]->GetSurfaceLevel(0, source.out());
-    cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, destination.out());
-    hr = UtLoadSurfaceFromSurface(destination.get(), nullptr, nullptr, source.get(), nullptr,
-                                  nullptr, o.filter, o.color_key);
-    if (FAILED(hr)) {
-      std::fprintf(stderr, "uttex cube: can't load '%s' into face %s (%s)\n",
-                   images.paths[face].c_str(), kFaces[face].name, ResultName(hr).c_str());
-      return false;
+  const auto load_top = [&](IDirect3DBaseTexture9* texture, DWORD filter) {
+    for (UINT face = 0; face < 6; ++face) {
+      Ref<IDirect3DSurface9> source, destination;
+      images.textures[face]->GetSurfaceLevel(0, source.out());
+      static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(
+          static_cast<D3DCUBEMAP_FACES>(face), 0, destination.out());
+      const HRESULT hr = UtLoadSurfaceFromSurface(destination.get(), nullptr, nullptr,
+                                                  source.get(), nullptr, nullptr, filter,
+                                                  o.color_key);
+      if (FAILED(hr)) {
+        std::fprintf(stderr, "uttex cube: can't load '%s' into face %s (%s)\n",
+                     images.paths[face].c_str(), kFaces[face].name, ResultName(hr).c_str());
+        return false;
+      }
     }
-  }
-  return FilterAndSave("cube", cube.get(), o, output);
+    return true;
+  };
+  if (!load_top(cube.get(), o.filter)) return false;
+  const LevelSource source = {images.descs[0].Format, 1, size != images.descs[0].Width};
+  return FilterAndSave("cube", cube.get(), o, source, load_top, output);
 }
 
 bool MakeVolume(IDirect3DDevice9* device, const Images& images, const ConvertOptions& o,
@@ -141,27 +182,33 @@ bool MakeVolume(IDirect3DDevice9* device, const Images& images, const ConvertOpt
                  made.Depth);
     return false;
   }
-  Ref<IDirect3DVolume9> top;
-  volume->GetVolumeLevel(0, top.out());
-  for (UINT z = 0; z < depth; ++z) {
-    const D3DSURFACE_DESC& desc = images.descs[z];
-    D3DLOCKED_RECT locked = {};
-    hr = images.textures[z]->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
-    if (SUCCEEDED(hr)) {
-      const D3DBOX slice = {0, 0, width, height, z, z + 1};
-      const D3DBOX source = {0, 0, desc.Width, desc.Height, 0, 1};
-      hr = UtLoadVolumeFromMemory(top.get(), nullptr, &slice, locked.pBits, desc.Format,
-                                  locked.Pitch, locked.Pitch * desc.Height, nullptr, &source,
-                                  o.filter, o.color_key);
-      images.textures[z]->UnlockRect(0);
+  const auto load_top = [&](IDirect3DBaseTexture9* texture, DWORD filter) {
+    Ref<IDirect3DVolume9> top;
+    static_cast<IDirect3DVolumeTexture9*>(texture)->GetVolumeLevel(0, top.out());
+    for (UINT z = 0; z < depth; ++z) {
+      const D3DSURFACE_DESC& desc = images.descs[z];
+      D3DLOCKED_RECT locked = {};
+      HRESULT hr = images.textures[z]->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+      if (SUCCEEDED(hr)) {
+        const D3DBOX slice = {0, 0, width, height, z, z + 1};
+        const D3DBOX source = {0, 0, desc.Width, desc.Height, 0, 1};
+        hr = UtLoadVolumeFromMemory(top.get(), nullptr, &slice, locked.pBits, desc.Format,
+                                    locked.Pitch, locked.Pitch * desc.Height, nullptr, &source,
+                                    filter, o.color_key);
+        images.textures[z]->UnlockRect(0);
+      }
+      if (FAILED(hr)) {
+        std::fprintf(stderr, "uttex volume: can't load '%s' into slice %u (%s)\n",
+                     images.paths[z].c_str(), z, ResultName(hr).c_str());
+        return false;
+      }
     }
-    if (FAILED(hr)) {
-      std::fprintf(stderr, "uttex volume: can't load '%s' into slice %u (%s)\n",
-                   images.paths[z].c_str(), z, ResultName(hr).c_str());
-      return false;
-    }
-  }
-  return FilterAndSave("volume", volume.get(), o, output);
+    return true;
+  };
+  if (!load_top(volume.get(), o.filter)) return false;
+  const LevelSource source = {images.descs[0].Format, 1,
+                              width != images.descs[0].Width || height != images.descs[0].Height};
+  return FilterAndSave("volume", volume.get(), o, source, load_top, output);
 }
 
 int RunAssemble(const char* command, bool cube, int argc, char** argv) {
@@ -169,10 +216,17 @@ int RunAssemble(const char* command, bool cube, int argc, char** argv) {
   ConvertOptions o;
   FilterOptions filters;
   Images images;
-  std::string output, value;
+  std::string output, value, layout_image;
+  CubeLayout layout = CubeLayout::kFaces;
   while (!args.Done()) {
     if (args.Option("-o", &value) || args.Option("--output", &value)) {
       output = value;
+    } else if (cube && args.Option("--from-strip", &value)) {
+      if (layout != CubeLayout::kFaces) args.Error("one --from-strip or --from-cross only");
+      layout = CubeLayout::kStrip, layout_image = value;
+    } else if (cube && args.Option("--from-cross", &value)) {
+      if (layout != CubeLayout::kFaces) args.Error("one --from-strip or --from-cross only");
+      layout = CubeLayout::kCross, layout_image = value;
     } else if (ParseTextureOption(args, &o, &filters)) {
     } else if (auto input = args.Positional()) {
       images.paths.push_back(*input);
@@ -182,7 +236,13 @@ int RunAssemble(const char* command, bool cube, int argc, char** argv) {
   }
   if (args.failed()) return kExitUsage;
   filters.Apply(&o);
-  if (cube && images.paths.size() != 6)
+  CheckImageKindOptions(args, o.kinds, o.width != UT_DEFAULT_NONPOW2, "--size");
+  if (layout != CubeLayout::kFaces) {
+    if (!images.paths.empty())
+      args.Error("--from-strip and --from-cross take the place of the six images (got '" +
+                 images.paths[0] + "')");
+    images.paths = {layout_image};
+  } else if (cube && images.paths.size() != 6)
     args.Error("six images are needed, +x -x +y -y +z -z (got " +
                std::to_string(images.paths.size()) + ")");
   if (!cube && images.paths.empty()) args.Error("no slices");
@@ -197,7 +257,7 @@ int RunAssemble(const char* command, bool cube, int argc, char** argv) {
     std::fprintf(stderr, "uttex %s: no device (%s)\n", command, ResultName(hr).c_str());
     return kExitFailed;
   }
-  if (!ReadImages(device.get(), command, &images) || !SameSizes(command, images, o))
+  if (!ReadImages(device.get(), command, layout, &images) || !SameSizes(command, images, o))
     return kExitFailed;
   if (cube && o.width == UT_DEFAULT_NONPOW2 && images.descs[0].Width != images.descs[0].Height) {
     std::fprintf(stderr, "uttex cube: the faces are %u x %u, not square (--size NxN sets it)\n",

@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "image_file.h"
+#include "level_filtering.h"
 #include "names.h"
 #include "texture_options.h"
 
@@ -166,6 +167,19 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
                  o.input.c_str(), asked_width, asked_height, width, height);
     return false;
   }
+  // The image kind may ask for levels the library's conversion as stored does not make.
+  const LevelSource source = {info.Format, info.MipLevels,
+                              width != info.Width || height != info.Height};
+  const auto load_working = [&](DWORD filter, IDirect3DBaseTexture9** working) {
+    ConvertOptions w = o;
+    w.format = D3DFMT_A32B32G32R32F;
+    w.width = width, w.height = height, w.mips = texture->GetLevelCount();
+    w.filter = filter;
+    w.mip_filter = UT_FILTER_POINT;  // quick: the levels below the file's are remade anyway
+    UtImageInfo ignored = {};
+    return LoadTexture(device, w, &ignored, working);
+  };
+  if (!MakeKindLevels("convert", o, source, texture.get(), load_working)) return false;
   hr = o.level || o.face
            ? SaveOneImage(o, output, texture.get())
            : UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(), nullptr);
@@ -240,6 +254,10 @@ int RunConvert(int argc, char** argv) {
   filters.Apply(&o);
   if (o.width != UT_DEFAULT_NONPOW2 && (o.max_size || o.pow2 != ConvertOptions::Pow2::kKeep))
     args.Error("--size can't be used with --pow2 or --max-size");
+  CheckImageKindOptions(args, o.kinds,
+                        o.width != UT_DEFAULT_NONPOW2 || o.max_size ||
+                            o.pow2 != ConvertOptions::Pow2::kKeep,
+                        "--size, --pow2 or --max-size");
   if (inputs.empty()) args.Error("no input file");
   if (output.empty() == out_dir.empty())
     args.Error(output.empty() ? "no output (-o OUT, or --out-dir DIR)"

@@ -53,7 +53,7 @@ bool ParseMips(const std::string& text, UINT* mips) {
 }  // namespace
 
 // The options of every command that makes a texture: --format, --mips, --filter, --mip-filter,
-// --dither, --diffusion, --mirror, --size and --color-key. False when the next argument is none.
+// --dither, --diffusion, --mirror, --size and --color-key, and those of the image kind. False when the next argument is none.
 bool ParseTextureOption(CommandLine& args, ConvertOptions* options, FilterOptions* filters) {
   ConvertOptions& o = *options;
   std::string value;
@@ -86,6 +86,7 @@ bool ParseTextureOption(CommandLine& args, ConvertOptions* options, FilterOption
   } else if (args.Option("--color-key", &value)) {
     if (!ParseColorKey(value, &o.color_key))
       args.BadValue("--color-key", value, "AARRGGBB in hex, such as FFFF00FF");
+  } else if (ParseImageKindOption(args, &o.kinds)) {
   } else {
     return false;
   }

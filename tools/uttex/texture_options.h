@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "device.h"
+#include "image_kinds.h"
 
 namespace uttex {
 
@@ -24,6 +25,7 @@ struct ConvertOptions {
   UINT max_size = 0;          // 0: no limit
   std::optional<UINT> level;  // what a file format of one image stores
   std::optional<D3DCUBEMAP_FACES> face;
+  ImageKindOptions kinds;  // --type, --premultiply, --alpha-coverage, --exact
 };
 
 // The filters as the options name them: --filter and --mip-filter, with --dither or

@@ -1,0 +1,338 @@
+#include "level_filtering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "names.h"
+
+namespace uttex {
+namespace {
+
+// A texel of D3DFMT_A32B32G32R32F as it lies in memory.
+struct Texel {
+  float r, g, b, a;
+};
+
+// The texels of one image of a level: a 2D level, a cube face's level or a volume level.
+struct LevelImage {
+  BYTE* bits = nullptr;
+  UINT width = 0, height = 0, depth = 1;
+  INT row_pitch = 0, slice_pitch = 0;
+
+  size_t count() const { return size_t(width) * height * depth; }
+  template <typename F>
+  void ForEachTexel(F&& f) const {
+    for (UINT z = 0; z < depth; ++z) {
+      for (UINT y = 0; y < height; ++y) {
+        Texel* row = reinterpret_cast<Texel*>(bits + z * slice_pitch + y * row_pitch);
+        for (UINT x = 0; x < width; ++x) f(row[x]);
+      }
+    }
+  }
+};
+
+UINT FaceCount(IDirect3DBaseTexture9* texture) {
+  return texture->GetType() == D3DRTYPE_CUBETEXTURE ? 6 : 1;
+}
+
+// Locks image `face` of `level` of a texture of the scratch pool and hands its texels to `f`.
+template <typename F>
+HRESULT VisitImage(IDirect3DBaseTexture9* texture, UINT level, UINT face, F&& f) {
+  LevelImage image;
+  if (texture->GetType() == D3DRTYPE_VOLUMETEXTURE) {
+    Ref<IDirect3DVolume9> volume;
+    HRESULT hr =
+        static_cast<IDirect3DVolumeTexture9*>(texture)->GetVolumeLevel(level, volume.out());
+    D3DVOLUME_DESC desc = {};
+    D3DLOCKED_BOX locked = {};
+    if (SUCCEEDED(hr)) hr = volume->GetDesc(&desc);
+    if (SUCCEEDED(hr)) hr = volume->LockBox(&locked, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    image = {static_cast<BYTE*>(locked.pBits), desc.Width, desc.Height, desc.Depth,
+             locked.RowPitch, locked.SlicePitch};
+    f(image);
+    return volume->UnlockBox();
+  }
+  Ref<IDirect3DSurface9> surface;
+  HRESULT hr = texture->GetType() == D3DRTYPE_CUBETEXTURE
+                   ? static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(
+                         static_cast<D3DCUBEMAP_FACES>(face), level, surface.out())
+                   : static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(level,
+                                                                                 surface.out());
+  D3DSURFACE_DESC desc = {};
+  D3DLOCKED_RECT locked = {};
+  if (SUCCEEDED(hr)) hr = surface->GetDesc(&desc);
+  if (SUCCEEDED(hr)) hr = surface->LockRect(&locked, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  image = {static_cast<BYTE*>(locked.pBits), desc.Width, desc.Height, 1, locked.Pitch, 0};
+  f(image);
+  return surface->UnlockRect();
+}
+
+// The same for every face of every level in [first, last).
+template <typename F>
+HRESULT VisitLevels(IDirect3DBaseTexture9* texture, UINT first, UINT last, F&& f) {
+  for (UINT level = first; level < last; ++level) {
+    for (UINT face = 0; face < FaceCount(texture); ++face) {
+      if (const HRESULT hr = VisitImage(texture, level, face, f); FAILED(hr)) return hr;
+    }
+  }
+  return S_OK;
+}
+
+// Below this length a vector has no direction worth keeping (opposite normals averaged away,
+// or the encoding's middle grey): it becomes the surface's own normal, +z.
+constexpr float kShortestNormal = 1.0f / 64;
+
+void Normalize(Texel& t) {
+  const float length = std::sqrt(t.r * t.r + t.g * t.g + t.b * t.b);
+  if (length < kShortestNormal) {
+    t.r = 0, t.g = 0, t.b = 1;
+    return;
+  }
+  t.r /= length, t.g /= length, t.b /= length;
+}
+
+// Reads the vectors as the source's format holds them (see image_kinds.h) and normalises them.
+void DecodeNormals(const LevelImage& image, bool is_signed, bool has_blue) {
+  image.ForEachTexel([&](Texel& t) {
+    if (!is_signed) t.r = 2 * t.r - 1, t.g = 2 * t.g - 1, t.b = 2 * t.b - 1;
+    if (!has_blue) t.b = std::sqrt(std::max(0.0f, 1 - t.r * t.r - t.g * t.g));
+    Normalize(t);
+  });
+}
+
+void EncodeNormals(const LevelImage& image) {
+  image.ForEachTexel([](Texel& t) {
+    t.r = (t.r + 1) * 0.5f, t.g = (t.g + 1) * 0.5f, t.b = (t.b + 1) * 0.5f;
+  });
+}
+
+void Premultiply(const LevelImage& image) {
+  image.ForEachTexel([](Texel& t) { t.r *= t.a, t.g *= t.a, t.b *= t.a; });
+}
+
+void Unpremultiply(const LevelImage& image) {
+  image.ForEachTexel([](Texel& t) {
+    if (t.a > 0)
+      t.r /= t.a, t.g /= t.a, t.b /= t.a;
+    else
+      t.r = t.g = t.b = 0;  // no colour is left to recover where nothing shows
+  });
+}
+
+// An alpha passes the test when it is at or above the reference; a little slack keeps texels
+// stored exactly at the reference passing whatever the rounding of their float value.
+constexpr float kAlphaSlack = 1e-5f;
+
+size_t CountPassing(const LevelImage& image, float reference) {
+  size_t passing = 0;
+  image.ForEachTexel([&](Texel& t) { passing += t.a >= reference - kAlphaSlack; });
+  return passing;
+}
+
+// Scales the level's alpha so that the share of texels that pass comes as near `coverage` as
+// the level's alphas allow. Exactly k texels pass for any scale from reference / A[k-1] up to
+// (not including) reference / A[k], A sorted from the largest down; the search over the sorted
+// alphas picks the reachable k nearest the goal and takes the middle of its range, so that the
+// rounding of the stored alpha does not move a texel across the reference.
+void KeepCoverage(const LevelImage& image, float reference, double coverage) {
+  std::vector<float> alphas;
+  alphas.reserve(image.count());
+  image.ForEachTexel([&](Texel& t) { alphas.push_back(std::max(0.0f, t.a)); });
+  std::sort(alphas.begin(), alphas.end(), std::greater<float>());
+  const size_t n = alphas.size();
+  const double goal = coverage * double(n);
+  // k texels can be made to pass when the k-th largest alpha differs from the next one and is
+  // not 0 (no scale lifts a transparent texel).
+  auto reachable = [&](size_t k) {
+    return k == 0 || (alphas[k - 1] > 0 && (k == n || alphas[k - 1] > alphas[k]));
+  };
+  size_t best = 0;
+  for (size_t k = 1; k <= n; ++k) {
+    if (reachable(k) && std::fabs(double(k) - goal) < std::fabs(double(best) - goal)) best = k;
+  }
+  if (CountPassing(image, reference) == best) return;
+  double scale = 1;
+  if (best == 0) {
+    scale = 0.5 * reference / alphas[0];  // alphas[0] > 0, else nothing passed already
+  } else {
+    const double low = reference / alphas[best - 1];
+    const double high = best < n && alphas[best] > 0 ? reference / alphas[best] : 2 * low;
+    scale = 0.5 * (low + high);
+  }
+  image.ForEachTexel(
+      [&](Texel& t) { t.a = static_cast<float>(std::min(1.0, std::max(0.0f, t.a) * scale)); });
+}
+
+D3DFORMAT FormatOf(IDirect3DBaseTexture9* texture) {
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  UINT width = 0, height = 0;
+  TopLevel(texture, &format, &width, &height);
+  return format;
+}
+
+// Converts every face of `level` of the working texture into the same level of `texture`.
+HRESULT StoreLevel(IDirect3DBaseTexture9* working, IDirect3DBaseTexture9* texture, UINT level,
+                   DWORD filter) {
+  const D3DRESOURCETYPE type = texture->GetType();
+  if (type == D3DRTYPE_VOLUMETEXTURE) {
+    Ref<IDirect3DVolume9> source, destination;
+    HRESULT hr =
+        static_cast<IDirect3DVolumeTexture9*>(working)->GetVolumeLevel(level, source.out());
+    if (SUCCEEDED(hr))
+      hr = static_cast<IDirect3DVolumeTexture9*>(texture)->GetVolumeLevel(level,
+                                                                           destination.out());
+    if (SUCCEEDED(hr))
+      hr = UtLoadVolumeFromVolume(destination.get(), nullptr, nullptr, source.get(), nullptr,
+                                  nullptr, filter, 0);
+    return hr;
+  }
+  for (UINT face = 0; face < FaceCount(texture); ++face) {
+    Ref<IDirect3DSurface9> source, destination;
+    HRESULT hr = S_OK;
+    if (type == D3DRTYPE_CUBETEXTURE) {
+      const auto f = static_cast<D3DCUBEMAP_FACES>(face);
+      hr = static_cast<IDirect3DCubeTexture9*>(working)->GetCubeMapSurface(f, level, source.out());
+      if (SUCCEEDED(hr))
+        hr = static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(f, level,
+                                                                             destination.out());
+    } else {
+      hr = static_cast<IDirect3DTexture9*>(working)->GetSurfaceLevel(level, source.out());
+      if (SUCCEEDED(hr))
+        hr = static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(level, destination.out());
+    }
+    if (SUCCEEDED(hr))
+      hr = UtLoadSurfaceFromSurface(destination.get(), nullptr, nullptr, source.get(), nullptr,
+                                    nullptr, filter, 0);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+constexpr DWORD kDitherBits = UT_FILTER_DITHER | UT_FILTER_DITHER_DIFFUSION;
+
+}  // namespace
+
+HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9** working) {
+  IDirect3DDevice9* device = nullptr;
+  HRESULT hr = texture->GetDevice(&device);
+  if (FAILED(hr)) return hr;
+  const UINT levels = texture->GetLevelCount();
+  switch (texture->GetType()) {
+    case D3DRTYPE_CUBETEXTURE: {
+      D3DSURFACE_DESC desc = {};
+      static_cast<IDirect3DCubeTexture9*>(texture)->GetLevelDesc(0, &desc);
+      IDirect3DCubeTexture9* cube = nullptr;
+      hr = UtCreateCubeTexture(device, desc.Width, levels, 0, D3DFMT_A32B32G32R32F,
+                               D3DPOOL_SCRATCH, &cube);
+      if (SUCCEEDED(hr)) *working = cube;
+      break;
+    }
+    case D3DRTYPE_VOLUMETEXTURE: {
+      D3DVOLUME_DESC desc = {};
+      static_cast<IDirect3DVolumeTexture9*>(texture)->GetLevelDesc(0, &desc);
+      IDirect3DVolumeTexture9* volume = nullptr;
+      hr = UtCreateVolumeTexture(device, desc.Width, desc.Height, desc.Depth, levels, 0,
+                                 D3DFMT_A32B32G32R32F, D3DPOOL_SCRATCH, &volume);
+      if (SUCCEEDED(hr)) *working = volume;
+      break;
+    }
+    default: {
+      D3DSURFACE_DESC desc = {};
+      static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(0, &desc);
+      IDirect3DTexture9* flat = nullptr;
+      hr = UtCreateTexture(device, desc.Width, desc.Height, levels, 0, D3DFMT_A32B32G32R32F,
+                           D3DPOOL_SCRATCH, &flat);
+      if (SUCCEEDED(hr)) *working = flat;
+      break;
+    }
+  }
+  device->Release();
+  return hr;
+}
+
+bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSource& source,
+                    IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load) {
+  const ImageKindOptions& kinds = o.kinds;
+  const ImageType type = ResolveImageType(kinds.type, source.format);
+  if (!NeedsWorkingTexture(type, kinds)) return true;
+  const bool color = type == ImageType::kColor, normal = type == ImageType::kNormal;
+  const UINT levels = texture->GetLevelCount();
+  const UINT source_levels = std::clamp(source.levels, 1u, levels);
+
+  // Colours are read into linear light: the source's gamma is decoded on the way in and
+  // encoded again on the way out, so that resampling and averaging weigh light, not codes.
+  const DWORD filter = o.filter == UT_DEFAULT ? UT_FILTER_TRIANGLE | UT_FILTER_DITHER : o.filter;
+  const DWORD mip_filter = o.mip_filter == UT_DEFAULT ? UT_FILTER_BOX : o.mip_filter;
+  const DWORD gamma_in = color ? UT_FILTER_SRGB_IN : 0;
+  const DWORD gamma_out = color ? UT_FILTER_SRGB_OUT : 0;
+  Ref<IDirect3DBaseTexture9> working;
+  HRESULT hr = load((filter & ~UT_FILTER_SRGB) | gamma_in, working.out());
+  const char* step = "read the image into the working texture";
+  auto done = [&](HRESULT result, const char* what) {
+    hr = result, step = what;
+    return SUCCEEDED(hr);
+  };
+
+  const bool is_signed = StoresSignedValues(source.format);
+  const bool has_blue = StoresBlue(source.format);
+  if (SUCCEEDED(hr) && normal)
+    done(VisitLevels(working.get(), 0, source_levels,
+                     [&](const LevelImage& image) { DecodeNormals(image, is_signed, has_blue); }),
+         "read the normal vectors");
+  if (SUCCEEDED(hr) && kinds.premultiply)
+    done(VisitLevels(working.get(), 0, source_levels, Premultiply), "premultiply alpha");
+  // The levels below the source's are filtered from its last one, in floats: no gamma and no
+  // dithering (neither would be right in linear light).
+  if (SUCCEEDED(hr) && levels > source_levels)
+    done(UtFilterTexture(working.get(), nullptr, source_levels - 1,
+                         mip_filter & ~(UT_FILTER_SRGB | kDitherBits)),
+         "make the mip levels");
+  if (SUCCEEDED(hr) && kinds.premultiply)
+    done(VisitLevels(working.get(), 0, levels, Unpremultiply), "unpremultiply alpha");
+  if (SUCCEEDED(hr) && normal)
+    done(VisitLevels(working.get(), source_levels, levels,
+                     [](const LevelImage& image) { image.ForEachTexel(Normalize); }),
+         "renormalise the normal vectors");
+  if (SUCCEEDED(hr) && kinds.alpha_reference) {
+    const float reference = *kinds.alpha_reference;
+    for (UINT face = 0; face < FaceCount(texture) && SUCCEEDED(hr); ++face) {
+      double coverage = 0;
+      done(VisitImage(working.get(), 0, face,
+                      [&](const LevelImage& image) {
+                        coverage = double(CountPassing(image, reference)) / image.count();
+                      }),
+           "measure the alpha coverage");
+      for (UINT level = 1; level < levels && SUCCEEDED(hr); ++level) {
+        done(VisitImage(working.get(), level, face,
+                        [&](const LevelImage& image) { KeepCoverage(image, reference, coverage); }),
+             "keep the alpha coverage");
+      }
+    }
+  }
+  if (SUCCEEDED(hr) && normal && !StoresSignedValues(FormatOf(texture)))
+    done(VisitLevels(working.get(), 0, levels, EncodeNormals), "encode the normal vectors");
+
+  // The source's own levels, converted by the library as they are stored, stay unless they
+  // were resampled or their values were changed here.
+  UINT first = source.resized || normal ? 0 : source_levels;
+  if (kinds.alpha_reference) first = std::min(first, 1u);
+  for (UINT level = first; level < levels && SUCCEEDED(hr); ++level) {
+    const DWORD dither = (level < source_levels ? filter : mip_filter) & kDitherBits;
+    done(StoreLevel(working.get(), texture, level, UT_FILTER_POINT | dither | gamma_out),
+         "convert the working levels into the texture");
+  }
+  if (FAILED(hr)) {
+    const std::string name = o.input.empty() ? "" : "'" + o.input + "': ";
+    std::fprintf(stderr, "uttex %s: %scan't %s (%s)\n", command, name.c_str(), step,
+                 ResultName(hr).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace uttex

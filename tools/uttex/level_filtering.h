@@ -1,0 +1,34 @@
+// Making a texture's levels the way its image kind asks (see image_kinds.h): through a working
+// texture of 32-bit floats of the same kind, size and level count, filled from the source in
+// linear light for colours; there alpha is premultiplied while the chain is filtered, normal
+// vectors are renormalised and alpha-test coverage is kept, and then each level is converted
+// into the texture's own format.
+#pragma once
+
+#include <functional>
+
+#include "texture_options.h"
+
+namespace uttex {
+
+struct LevelSource {
+  D3DFORMAT format = D3DFMT_UNKNOWN;  // the source's pixels: decides the type and vector encoding
+  UINT levels = 1;                    // levels that come from the source; the others are built
+  bool resized = false;               // the top level is resampled, not taken as it is
+};
+
+// Fills `*working`, a texture of D3DFMT_A32B32G32R32F of `texture`'s kind, size and level
+// count, with the source's levels, converted with `filter`.
+using LoadWorkingTexture =
+    std::function<HRESULT(DWORD filter, IDirect3DBaseTexture9** working)>;
+
+// Remakes the levels of `texture`, which holds the source converted as stored, when the image
+// kind asks for more than that: the levels built below the source's (and the source's own when
+// resized, renormalised or given another alpha coverage). False after a message on stderr.
+bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSource& source,
+                    IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load);
+
+// An empty working texture for `texture`: its kind, size and level count, in 32-bit floats.
+HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9** working);
+
+}  // namespace uttex
