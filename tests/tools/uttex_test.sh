@@ -85,9 +85,10 @@ run 2 EMPTY "compare: unknown option '--json'" compare --json grad.png grad.png
 run 0 "makes the full chain down to 1 x 1" EMPTY --help
 help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z0-9-]*' stdout | sed 's/^[ ,(]//' |
   grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
-accepted="--color-key --diffusion --dither --face --file-format --filter --format --help --json"
-accepted+=" --level --max-size --mip-filter --mips --mirror --out-dir --output --per-level --pow2"
-accepted+=" --size --validate -h -o "
+accepted="--alpha-coverage --color-key --diffusion --dither --exact --face --file-format --filter"
+accepted+=" --format --from-cross --from-strip --help --json --level --max-size --mip-filter --mips"
+accepted+=" --mirror --out-dir --output --per-level --pow2 --premultiply --size --type --validate"
+accepted+=" -h -o "
 [ "$help_options" = "$accepted" ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
@@ -173,9 +174,9 @@ run 0 EMPTY EMPTY convert odd.png -o dither.dds --format R5G6B5 --mips 1
 cmp -s point.dds none.dds || fail "--filter point and none differ on a copy"
 cmp -s point.dds dither.dds && fail "--filter point dithers like the default"
 # --mip-filter: the 1 x 1 level of a 2 x 2 checkerboard is grey with box, black or white with
-# point (A8R8G8B8: level 1 is the 4 bytes after the 16 of level 0).
+# point (A8R8G8B8: level 1 is the 4 bytes after the 16 of level 0), averaging stored values.
 level1() { od -An -tu1 -j 144 -N3 "$1" | tr -s ' '; }
-run 0 EMPTY EMPTY convert check.bmp -o box.dds --format A8R8G8B8 --mip-filter box
+run 0 EMPTY EMPTY convert check.bmp -o box.dds --format A8R8G8B8 --mip-filter box --type linear
 run 0 EMPTY EMPTY convert check.bmp -o pt.dds --format A8R8G8B8 --mip-filter=point
 [ "$(level1 box.dds)" = " 128 128 128" ] || [ "$(level1 box.dds)" = " 127 127 127" ] ||
   fail "--mip-filter box: level 1 is$(level1 box.dds)"
@@ -362,9 +363,10 @@ run 0 EMPTY EMPTY convert made-cube.dds -o made-face.png --face +y
 [ "$(convert-im6.q16 made-face.png -format '%[pixel:p{1,1}]' info:)" = "srgb(0,0,255)" ] || fail "cube face +y"
 run 0 EMPTY EMPTY cube "${faces[@]}" -o made-cube16.dds --size 16x16 --mips 1
 run 0 "^made-cube16.dds +DDS +cube +16 +16 +1 +1 +X8R8G8B8$" EMPTY info made-cube16.dds
-run 0 EMPTY EMPTY volume f-red.png f-lime.png f-blue.png -o made-volume.dds
+run 0 EMPTY EMPTY volume f-red.png f-lime.png f-blue.png -o made-volume.dds --type linear
 run 0 "^made-volume.dds +DDS +volume +8 +8 +3 +4 +X8R8G8B8$" EMPTY info made-volume.dds
-# Level 1 of the volume (4 x 4 x 1) averages its three slices: red, lime and blue make grey.
+# Level 1 of the volume (4 x 4 x 1) averages its three slices' stored values: red, lime and
+# blue make grey.
 run 0 EMPTY EMPTY convert made-volume.dds -o made-slice.png --level 1
 [ "$(convert-im6.q16 made-slice.png -format '%wx%h %[pixel:p{1,1}]' info:)" = "4x4 srgb(85,85,85)" ] ||
   fail "volume level 1: $(convert-im6.q16 made-slice.png -format '%wx%h %[pixel:p{1,1}]' info:)"
@@ -433,6 +435,215 @@ for dds in default.dds bc1.dds bc3.dds; do
   differing=$(compare-im6.q16 -metric AE -fuzz 0.8% "decoded-$dds.png" "$dds" null: 2>&1)
   [ "$differing" = 0 ] || fail "ImageMagick reads $dds with $differing other pixels"
 done
+
+# Image kinds. ddsread.py reads the levels of a 2D DDS file of 32-bit texels (A8R8G8B8 or
+# Q8W8V8U8) as lists of byte tuples in memory order (B, G, R, A; or U, V, W, Q).
+cat >ddsread.py <<'PY'
+import struct
+def levels(name):
+    data = open(name, "rb").read()
+    height, width = struct.unpack_from("<2I", data, 12)
+    count = max(1, struct.unpack_from("<I", data, 28)[0])
+    result, offset = [], 128
+    for _ in range(count):
+        size = width * height * 4
+        result.append([tuple(data[i:i + 4]) for i in range(offset, offset + size, 4)])
+        offset += size
+        width, height = max(1, width // 2), max(1, height // 2)
+    return result
+def write(name, width, height, texels):  # texels: (r, g, b, a) bytes, one level of A8R8G8B8
+    header = struct.pack("<4s7I", b"DDS ", 124, 0x1007, height, width, 0, 0, 1) + bytes(44)
+    header += struct.pack("<8I", 32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
+    body = b"".join(bytes((b, g, r, a)) for r, g, b, a in texels)
+    open(name, "wb").write(header + body)
+PY
+
+# Command-line errors of the kind options.
+while IFS='|' read -r message args; do
+  [ -n "$message" ] || continue
+  # shellcheck disable=SC2086
+  run 2 EMPTY "$message" $args
+done <<'CASES'
+convert: bad value 'rgb' for --type \(expected color, linear or normal\)|convert grad.png -o k.dds --type rgb
+bad value '0' for --alpha-coverage \(expected a fraction above 0 up to 1\.0 such as 0\.5, or a whole number from 1 to 255\)|convert grad.png -o k.dds --alpha-coverage 0
+bad value '256' for --alpha-coverage|convert grad.png -o k.dds --alpha-coverage 256
+bad value '1.5' for --alpha-coverage|convert grad.png -o k.dds --alpha-coverage=1.5
+bad value '0.0' for --alpha-coverage|convert grad.png -o k.dds --alpha-coverage 0.0
+bad value 'half' for --alpha-coverage|convert grad.png -o k.dds --alpha-coverage half
+convert: --exact keeps the file's own size: it can't be used with --size, --pow2 or --max-size|convert grad.png -o k.dds --exact --size 8x8
+it can't be used with --size, --pow2 or --max-size|convert grad.png -o k.dds --pow2 up --exact
+it can't be used with --size, --pow2 or --max-size|convert grad.png -o k.dds --exact --max-size 16
+cube: --exact keeps the file's own size: it can't be used with --size$|cube --from-strip strip.png -o k.dds --exact --size 8x8
+volume: --exact keeps the file's own size|volume f-red.png -o k.dds --size 8x8 --exact
+convert: --premultiply can't be used with --type normal|convert grad.png -o k.dds --premultiply --type normal
+cube: --premultiply can't be used with --type normal|cube --from-cross cross.png -o k.dds --type normal --premultiply
+unknown option '--premultiply=yes'|convert grad.png -o k.dds --premultiply=yes
+cube: one --from-strip or --from-cross only|cube --from-strip strip.png --from-cross cross.png -o k.dds
+cube: --from-strip and --from-cross take the place of the six images \(got 'f-red.png'\)|cube f-red.png --from-strip strip.png -o k.dds
+cube: --from-cross needs a value|cube -o k.dds --from-cross
+volume: unknown option '--from-strip'|volume --from-strip strip.png -o k.dds
+CASES
+[ ! -e k.dds ] || fail "a wrong command line wrote k.dds"
+
+# --exact keeps the file's size, and a format that can't hold it is an error, not a change.
+run 0 EMPTY EMPTY convert grad.png -o exact.dds --exact
+run 0 "^exact.dds +DDS +texture +40 +24 +1 +6 +X8R8G8B8$" EMPTY info exact.dds
+run 1 EMPTY "'odd.png': 30 x 18 can't be made \(the texture is 32 x 20\)" \
+  convert odd.png -o k.dds --exact --format BC1
+run 0 EMPTY EMPTY volume f-red.png f-lime.png -o exact-volume.dds --exact
+run 0 "^exact-volume.dds +DDS +volume +8 +8 +2 +4 +X8R8G8B8$" EMPTY info exact-volume.dds
+
+# --type: a black and white checkerboard averages to 0.5 in linear light, which the 2.2 gamma
+# stores as 186 (the sRGB curve would give 188); as stored values it averages to 128. Colour
+# is the default for a colour image, linear for a floating-point one; resampling the top level
+# weighs light the same way (2 x 1 to 1 x 1).
+$im -size 2x1 xc:black -fill white -draw 'point 1,0' BMP3:pair.bmp
+run 0 EMPTY EMPTY convert check.bmp -o float.dds --format A32B32G32R32F --mips 1 --type linear
+while read -r input options expected; do
+  [ -n "$input" ] || continue
+  # shellcheck disable=SC2086
+  run 0 EMPTY EMPTY convert "$input" -o kind.dds --format A8R8G8B8 ${options//,/ }
+  got=$(python3 -c 'import ddsread; print(ddsread.levels("kind.dds")[-1][0][:3])')
+  [ "$got" = "$expected" ] || fail "$input $options: the last level is $got, expected $expected"
+done <<'CASES'
+check.bmp  --mips=0                           (186, 186, 186)
+check.bmp  --type=color                       (186, 186, 186)
+check.bmp  --type=linear                      (128, 128, 128)
+float.dds  --mips=0                           (128, 128, 128)
+float.dds  --type=color                       (186, 186, 186)
+pair.bmp   --size=1x1,--mips=1,--filter=box   (186, 186, 186)
+pair.bmp   --size=1x1,--mips=1,--type=linear  (128, 128, 128)
+CASES
+# Cube maps and volumes too: red, lime and blue slices average to a third of each in linear
+# light (155 after the gamma; 85 as stored).
+run 0 EMPTY EMPTY volume f-red.png f-lime.png f-blue.png -o color-volume.dds
+run 0 EMPTY EMPTY convert color-volume.dds -o color-slice.png --level 1
+case "$($im color-slice.png -format '%[pixel:p{1,1}]' info:)" in
+  "srgb(15"[4-6]","15[4-6]","15[4-6]")") ;;
+  *) fail "colour volume level 1: $($im color-slice.png -format '%[pixel:p{1,1}]' info:)" ;;
+esac
+
+# --type normal: every level's vectors have unit length, within the 8-bit steps (and the
+# ordered dithering of the top level); filtered as stored values they come out short. The map
+# is random directions of the upper half-sphere; Q8W8V8U8 stores them signed.
+python3 - <<'PY'
+import math, random, ddsread
+random.seed(20)
+texels = []
+for _ in range(16 * 16):
+    z = random.uniform(0.2, 1.0)
+    angle = random.uniform(0, 2 * math.pi)
+    r = math.sqrt(1 - z * z)
+    v = (r * math.cos(angle), r * math.sin(angle), z)
+    texels.append(tuple(int(round((c + 1) * 127.5)) for c in v) + (255,))
+ddsread.write("normals.dds", 16, 16, texels)
+PY
+run 0 EMPTY EMPTY convert normals.dds -o normal.dds --type normal
+run 0 EMPTY EMPTY convert normals.dds -o normal-linear.dds --type linear
+run 0 EMPTY EMPTY convert normals.dds -o normal-signed.dds --type normal --format Q8W8V8U8
+run 0 "^normal-signed.dds +DDS +texture +16 +16 +1 +5 +Q8W8V8U8$" EMPTY info normal-signed.dds
+python3 - <<'PY' || fail "--type normal: lengths"
+import math, ddsread
+def lengths(name, signed):
+    def component(byte):
+        return (byte - 256 if byte > 127 else byte) / 127.0 if signed else byte / 127.5 - 1
+    for level in ddsread.levels(name):
+        # memory order B, G, R, A for A8R8G8B8; U, V, W, Q for Q8W8V8U8
+        yield [math.sqrt(sum(component(t[i]) ** 2 for i in ((2, 1, 0) if not signed else (0, 1, 2))))
+               for t in level]
+for name, signed in (("normal.dds", False), ("normal-signed.dds", True)):
+    for number, level in enumerate(lengths(name, signed)):
+        worst = max(abs(length - 1) for length in level)
+        assert worst < 0.02, (name, number, worst)
+shortest = min(min(level) for level in list(lengths("normal-linear.dds", False))[1:])
+assert shortest < 0.9, shortest  # the fixture shows what renormalising mends
+PY
+
+# --premultiply: one opaque red texel and three transparent green ones. The 1 x 1 level is
+# red at a quarter alpha; filtered without premultiplying, the green bleeds into it. The top
+# level is the same either way.
+$im -size 2x2 'xc:rgba(0,255,0,0)' -fill red -draw 'point 0,0' PNG32:sprite.png
+for kind in color linear; do
+  run 0 EMPTY EMPTY convert sprite.png -o "sprite-$kind.dds" --format A8R8G8B8 --premultiply --type "$kind"
+  run 0 EMPTY EMPTY convert sprite.png -o "bleed-$kind.dds" --format A8R8G8B8 --type "$kind"
+  python3 - "$kind" <<'PY' || fail "--premultiply --type $kind"
+import sys, ddsread
+kind = sys.argv[1]
+kept, bled = ddsread.levels(f"sprite-{kind}.dds"), ddsread.levels(f"bleed-{kind}.dds")
+assert kept[0] == bled[0], (kept[0], bled[0])
+assert kept[1][0] in ((0, 0, 255, 64), (0, 0, 255, 63)), kept[1]
+assert bled[1][0][1] > 100, bled[1]  # green
+PY
+done
+
+# --alpha-coverage: foliage-like alpha (a soft blob and noise). On every level the share of
+# texels at or above REF stays within one texel's share of the top level's; without the
+# option it drifts. REF 128 is in 8-bit steps, 0.3 a fraction (stored 77 and above).
+python3 - <<'PY'
+import random, ddsread
+random.seed(7)
+texels = []
+for y in range(32):
+    for x in range(32):
+        blob = max(0, 255 - int(((x - 10) ** 2 + (y - 12) ** 2) * 1.6))
+        texels.append((40, 160, 30, blob if (x + y) % 3 else random.randrange(0, 200)))
+ddsread.write("leaf.dds", 32, 32, texels)
+PY
+cat >coverage.py <<'PY'
+import sys, ddsread
+name, reference, keeps = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "keeps"
+levels = ddsread.levels(name)
+shares = [sum(t[3] >= reference for t in level) / len(level) for level in levels]
+off = [abs(share - shares[0]) * len(level) for share, level in zip(shares, levels)]
+assert len(levels) == 6, len(levels)
+assert (max(off) <= 1) == keeps, (shares, off)
+PY
+run 0 EMPTY EMPTY convert leaf.dds -o leaf-128.dds --alpha-coverage 128
+run 0 EMPTY EMPTY convert leaf.dds -o leaf-03.dds --alpha-coverage 0.3 --type linear
+run 0 EMPTY EMPTY convert leaf.dds -o leaf-drift.dds
+python3 coverage.py leaf-128.dds 128 keeps || fail "--alpha-coverage 128"
+python3 coverage.py leaf-03.dds 77 keeps || fail "--alpha-coverage 0.3"
+python3 coverage.py leaf-drift.dds 128 drifts || fail "the coverage fixture does not drift"
+# The top level and the colour stay as they were.
+python3 -c 'import ddsread; a, b = ddsread.levels("leaf-128.dds"), ddsread.levels("leaf-drift.dds"); assert a[0] == b[0] and all(t[:3] == u[:3] for t, u in zip(a[1], b[1]))' ||
+  fail "--alpha-coverage changed more than the lower levels' alpha"
+
+# cube --from-strip and --from-cross: each face lands where its colour says (+x red, -x lime,
+# +y blue, -y white, +z black, -z grey; the cross's empty cells are yellow).
+$im f-red.png f-lime.png f-blue.png f-white.png f-black.png f-gray.png +append PNG24:strip.png
+$im -size 32x24 xc:yellow f-blue.png -geometry +8+0 -composite f-lime.png -geometry +0+8 -composite \
+  f-black.png -geometry +8+8 -composite f-red.png -geometry +16+8 -composite \
+  f-gray.png -geometry +24+8 -composite f-white.png -geometry +8+16 -composite PNG24:cross.png
+run 0 EMPTY EMPTY cube --from-strip strip.png -o strip-cube.dds
+run 0 EMPTY EMPTY cube --from-cross=cross.png -o cross-cube.dds --format BC1 --size 4x4
+run 0 "^strip-cube.dds +DDS +cube +8 +8 +1 +4 +X8R8G8B8$" EMPTY info strip-cube.dds
+run 0 "^cross-cube.dds +DDS +cube +4 +4 +1 +3 +DXT1$" EMPTY info cross-cube.dds
+# (DXT1 keeps grey 126 as 123, 125, 123: five bits of red and blue, six of green.)
+while read -r face strip_color cross_color; do
+  [ -n "$face" ] || continue
+  for cube in strip cross; do
+    run 0 EMPTY EMPTY convert "$cube-cube.dds" -o face.png --face "$face"
+    got=$($im face.png -format '%[pixel:p{1,1}]' info:) expected=${cube}_color
+    [ "$got" = "${!expected}" ] || fail "$cube-cube.dds face $face is $got, expected ${!expected}"
+  done
+done <<'CASES'
++x srgb(255,0,0)       srgb(255,0,0)
+-x srgb(0,255,0)       srgb(0,255,0)
++y srgb(0,0,255)       srgb(0,0,255)
+-y srgb(255,255,255)   srgb(255,255,255)
++z srgb(0,0,0)         srgb(0,0,0)
+-z srgb(126,126,126)   srgb(123,125,123)
+CASES
+# Sizes that don't divide into square faces, and images that can't be read.
+$im -size 40x8 xc:red PNG24:strip40.png
+run 1 EMPTY "cube: 'strip40.png' is 40 x 8: a strip of six square faces is six times as wide as it is high" \
+  cube --from-strip strip40.png -o k.dds
+run 1 EMPTY "cube: 'strip.png' is 48 x 8: a horizontal cross of square faces is four faces wide and three high \(width x 3 = height x 4\)" \
+  cube --from-cross strip.png -o k.dds
+run 1 EMPTY "cube: 'cross.png' is 32 x 24: a strip" cube --from-strip cross.png -o k.dds
+run 1 EMPTY "cube: cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)" cube --from-cross bad.png -o k.dds
+[ ! -e k.dds ] || fail "a failed cube left k.dds"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures" >&2

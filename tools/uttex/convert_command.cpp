@@ -169,7 +169,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
   }
   // The image kind may ask for levels the library's conversion as stored does not make.
   const LevelSource source = {info.Format, info.MipLevels,
-                              width != info.Width || height != info.Height};
+                              width != info.Width || height != info.Height, UT_FILTER_BOX};
   const auto load_working = [&](DWORD filter, IDirect3DBaseTexture9** working) {
     ConvertOptions w = o;
     w.format = D3DFMT_A32B32G32R32F;

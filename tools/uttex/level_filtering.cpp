@@ -213,6 +213,21 @@ HRESULT StoreLevel(IDirect3DBaseTexture9* working, IDirect3DBaseTexture9* textur
   return S_OK;
 }
 
+// As the library's mip filtering decides its default filter.
+bool SidesArePowersOfTwo(IDirect3DBaseTexture9* texture) {
+  UINT width = 0, height = 0, depth = 1;
+  if (texture->GetType() == D3DRTYPE_VOLUMETEXTURE) {
+    D3DVOLUME_DESC desc = {};
+    static_cast<IDirect3DVolumeTexture9*>(texture)->GetLevelDesc(0, &desc);
+    width = desc.Width, height = desc.Height, depth = desc.Depth;
+  } else {
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    TopLevel(texture, &format, &width, &height);
+  }
+  const auto power_of_two = [](UINT x) { return (x & (x - 1)) == 0; };
+  return power_of_two(width) && power_of_two(height) && power_of_two(depth);
+}
+
 constexpr DWORD kDitherBits = UT_FILTER_DITHER | UT_FILTER_DITHER_DIFFUSION;
 
 }  // namespace
@@ -263,11 +278,17 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
   const bool color = type == ImageType::kColor, normal = type == ImageType::kNormal;
   const UINT levels = texture->GetLevelCount();
   const UINT source_levels = std::clamp(source.levels, 1u, levels);
+  // Every level taken as it is stored in the source: nothing to filter, nothing to change.
+  if (levels == source_levels && !source.resized && !normal && !kinds.alpha_reference)
+    return true;
 
   // Colours are read into linear light: the source's gamma is decoded on the way in and
   // encoded again on the way out, so that resampling and averaging weigh light, not codes.
   const DWORD filter = o.filter == UT_DEFAULT ? UT_FILTER_TRIANGLE | UT_FILTER_DITHER : o.filter;
-  const DWORD mip_filter = o.mip_filter == UT_DEFAULT ? UT_FILTER_BOX : o.mip_filter;
+  DWORD mip_filter = o.mip_filter == UT_DEFAULT ? source.default_mip_filter : o.mip_filter;
+  if (mip_filter == UT_DEFAULT)
+    mip_filter =
+        SidesArePowersOfTwo(texture) ? UT_FILTER_BOX : UT_FILTER_TRIANGLE | UT_FILTER_DITHER;
   const DWORD gamma_in = color ? UT_FILTER_SRGB_IN : 0;
   const DWORD gamma_out = color ? UT_FILTER_SRGB_OUT : 0;
   Ref<IDirect3DBaseTexture9> working;

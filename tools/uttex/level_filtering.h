@@ -15,6 +15,9 @@ struct LevelSource {
   D3DFORMAT format = D3DFMT_UNKNOWN;  // the source's pixels: decides the type and vector encoding
   UINT levels = 1;                    // levels that come from the source; the others are built
   bool resized = false;               // the top level is resampled, not taken as it is
+  // The mip filter that UT_DEFAULT stands for in this command; UT_DEFAULT again leaves the
+  // choice to the library's mip filtering (box for sides that are powers of two).
+  DWORD default_mip_filter = UT_DEFAULT;
 };
 
 // Fills `*working`, a texture of D3DFMT_A32B32G32R32F of `texture`'s kind, size and level

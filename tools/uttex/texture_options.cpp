@@ -53,7 +53,8 @@ bool ParseMips(const std::string& text, UINT* mips) {
 }  // namespace
 
 // The options of every command that makes a texture: --format, --mips, --filter, --mip-filter,
-// --dither, --diffusion, --mirror, --size and --color-key, and those of the image kind. False when the next argument is none.
+// --dither, --diffusion, --mirror, --size and --color-key, and those of the image kind
+// (image_kinds.h). False when the next argument is none.
 bool ParseTextureOption(CommandLine& args, ConvertOptions* options, FilterOptions* filters) {
   ConvertOptions& o = *options;
   std::string value;
