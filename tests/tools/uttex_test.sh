@@ -524,6 +524,20 @@ case "$($im color-slice.png -format '%[pixel:p{1,1}]' info:)" in
   *) fail "colour volume level 1: $($im color-slice.png -format '%[pixel:p{1,1}]' info:)" ;;
 esac
 
+# A colour image stored in a signed format keeps the value conversion (2x - 1) on every level:
+# 200 and 100 become 72 and -26 or so, in the top level and in the levels made below it.
+$im -size 4x4 'xc:rgb(200,100,50)' PNG24:solid.png
+for options in --type=color --premultiply --alpha-coverage=0.5; do
+  run 0 EMPTY EMPTY convert solid.png -o solid-v8u8.dds --format V8U8 "$options"
+  python3 - <<'PY' || fail "V8U8 levels with $options: $(od -An -td1 -j 128 solid-v8u8.dds)"
+import struct
+data = open("solid-v8u8.dds", "rb").read()[128:]
+assert len(data) == 2 * (16 + 4 + 1), len(data)
+values = struct.unpack(f"<{len(data)}b", data)
+assert all(abs(u - 72) <= 2 for u in values[0::2]) and all(abs(v + 26) <= 2 for v in values[1::2]), values
+PY
+done
+
 # --type normal: every level's vectors have unit length, within the 8-bit steps (and the
 # ordered dithering of the top level); filtered as stored values they come out short. The map
 # is random directions of the upper half-sphere; Q8W8V8U8 stores them signed.

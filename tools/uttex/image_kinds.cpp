@@ -9,10 +9,11 @@ namespace {
 // What sets a format apart from an unsigned colour format with red, green and blue: every
 // format not listed is one of those.
 enum FormatTrait : unsigned {
-  kSigned = 1,  // components from -1 to 1
-  kFloat = 2,   // components as they are, unbounded
-  kNoBlue = 4,  // x and y only: z = sqrt(1 - x^2 - y^2)
-  kData = 8,    // unsigned, but not colour
+  kSignedRgb = 1,  // red, green and blue from -1 to 1
+  kSigned = 2,     // all four from -1 to 1
+  kFloat = 4,      // components as they are, unbounded
+  kNoBlue = 8,     // x and y only: z = sqrt(1 - x^2 - y^2)
+  kData = 16,      // unsigned, but not colour
 };
 
 struct FormatTraits {
@@ -21,14 +22,14 @@ struct FormatTraits {
 };
 
 constexpr FormatTraits kFormatTraits[] = {
-    {D3DFMT_V8U8, kSigned | kNoBlue},
-    {D3DFMT_L6V5U5, kSigned | kNoBlue},
-    {D3DFMT_X8L8V8U8, kSigned | kNoBlue},
+    {D3DFMT_V8U8, kSignedRgb | kNoBlue},
+    {D3DFMT_L6V5U5, kSignedRgb | kNoBlue},
+    {D3DFMT_X8L8V8U8, kSignedRgb | kNoBlue},
     {D3DFMT_Q8W8V8U8, kSigned},
-    {D3DFMT_V16U16, kSigned | kNoBlue},
-    {D3DFMT_A2W10V10U10, kSigned},
+    {D3DFMT_V16U16, kSignedRgb | kNoBlue},
+    {D3DFMT_A2W10V10U10, kSignedRgb},
     {D3DFMT_Q16W16V16U16, kSigned},
-    {D3DFMT_CxV8U8, kSigned | kNoBlue},
+    {D3DFMT_CxV8U8, kSignedRgb | kNoBlue},
     {D3DFMT_R16F, kFloat | kNoBlue},
     {D3DFMT_G16R16F, kFloat | kNoBlue},
     {D3DFMT_A16B16G16R16F, kFloat},
@@ -114,10 +115,17 @@ void CheckImageKindOptions(CommandLine& args, const ImageKindOptions& options, b
 
 ImageType ResolveImageType(ImageType type, D3DFORMAT format) {
   if (type != ImageType::kAuto) return type;
-  return TraitsOf(format) & (kSigned | kFloat | kData) ? ImageType::kLinear : ImageType::kColor;
+  return TraitsOf(format) & (kSignedRgb | kSigned | kFloat | kData) ? ImageType::kLinear
+                                                                      : ImageType::kColor;
 }
 
-bool StoresSignedValues(D3DFORMAT format) { return TraitsOf(format) & (kSigned | kFloat); }
+ValueKind ValueKindOf(D3DFORMAT format) {
+  const unsigned traits = TraitsOf(format);
+  if (traits & kSignedRgb) return ValueKind::kSignedRgb;
+  if (traits & kSigned) return ValueKind::kSigned;
+  if (traits & kFloat) return ValueKind::kFloat;
+  return ValueKind::kUnsigned;
+}
 
 bool StoresBlue(D3DFORMAT format) { return !(TraitsOf(format) & kNoBlue); }
 

@@ -34,9 +34,13 @@ void CheckImageKindOptions(CommandLine& args, const ImageKindOptions& options, b
 // alpha-only and two-channel data formats).
 ImageType ResolveImageType(ImageType type, D3DFORMAT format);
 
-// How a format holds a normal vector: signed and floating-point formats store the components
-// as they are, unsigned ones as (v + 1) / 2; formats without a blue channel store x and y only.
-bool StoresSignedValues(D3DFORMAT format);
+// How a format's values read, as the library's conversions see them: unsigned from 0 to 1;
+// red, green and blue signed (-1 to 1) and alpha unsigned; all four signed; floating point,
+// which converts to and from the others unchanged.
+enum class ValueKind { kUnsigned, kSignedRgb, kSigned, kFloat };
+ValueKind ValueKindOf(D3DFORMAT format);
+
+// Formats without a blue channel hold a normal vector's x and y only.
 bool StoresBlue(D3DFORMAT format);
 
 // Whether the levels need the float working texture, or the library's own conversion and mip

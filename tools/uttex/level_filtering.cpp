@@ -105,9 +105,35 @@ void DecodeNormals(const LevelImage& image, bool is_signed, bool has_blue) {
   });
 }
 
-void EncodeNormals(const LevelImage& image) {
-  image.ForEachTexel([](Texel& t) {
-    t.r = (t.r + 1) * 0.5f, t.g = (t.g + 1) * 0.5f, t.b = (t.b + 1) * 0.5f;
+// How the library converts between kinds, for one group of channels (red, green and blue, or
+// alpha): unsigned values become signed as 2x - 1, signed ones unsigned as (x + 1) / 2, and
+// floating point converts unchanged either way. The working texture holds floats, so what the
+// library would do between the source's kind and the texture's is done here.
+enum class KindStep { kNone, kToSigned, kToUnsigned };
+
+KindStep StepBetween(ValueKind from, ValueKind to, bool alpha) {
+  if (from == ValueKind::kFloat || to == ValueKind::kFloat) return KindStep::kNone;
+  const bool from_signed = alpha ? from == ValueKind::kSigned : from != ValueKind::kUnsigned;
+  const bool to_signed = alpha ? to == ValueKind::kSigned : to != ValueKind::kUnsigned;
+  if (from_signed == to_signed) return KindStep::kNone;
+  return to_signed ? KindStep::kToSigned : KindStep::kToUnsigned;
+}
+
+float Step(float x, KindStep step) {
+  switch (step) {
+    case KindStep::kToSigned:
+      return 2 * x - 1;
+    case KindStep::kToUnsigned:
+      return (x + 1) * 0.5f;
+    default:
+      return x;
+  }
+}
+
+void ConvertKind(const LevelImage& image, KindStep color, KindStep alpha) {
+  image.ForEachTexel([&](Texel& t) {
+    t.r = Step(t.r, color), t.g = Step(t.g, color), t.b = Step(t.b, color);
+    t.a = Step(t.a, alpha);
   });
 }
 
@@ -273,7 +299,13 @@ HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTextur
 bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSource& source,
                     IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load) {
   const ImageKindOptions& kinds = o.kinds;
-  const ImageType type = ResolveImageType(kinds.type, source.format);
+  const ValueKind source_kind = ValueKindOf(source.format);
+  const ValueKind texture_kind = ValueKindOf(FormatOf(texture));
+  ImageType type = ResolveImageType(kinds.type, source.format);
+  // Signed formats store no gamma: colours in them are filtered as stored.
+  if (type == ImageType::kColor &&
+      (texture_kind == ValueKind::kSigned || texture_kind == ValueKind::kSignedRgb))
+    type = ImageType::kLinear;
   if (!NeedsWorkingTexture(type, kinds)) return true;
   const bool color = type == ImageType::kColor, normal = type == ImageType::kNormal;
   const UINT levels = texture->GetLevelCount();
@@ -299,7 +331,7 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
     return SUCCEEDED(hr);
   };
 
-  const bool is_signed = StoresSignedValues(source.format);
+  const bool is_signed = source_kind != ValueKind::kUnsigned;
   const bool has_blue = StoresBlue(source.format);
   if (SUCCEEDED(hr) && normal)
     done(VisitLevels(working.get(), 0, source_levels,
@@ -335,8 +367,14 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
       }
     }
   }
-  if (SUCCEEDED(hr) && normal && !StoresSignedValues(FormatOf(texture)))
-    done(VisitLevels(working.get(), 0, levels, EncodeNormals), "encode the normal vectors");
+  // Normal vectors are signed whatever the source's kind.
+  const KindStep color_step =
+      StepBetween(normal ? ValueKind::kSigned : source_kind, texture_kind, false);
+  const KindStep alpha_step = StepBetween(source_kind, texture_kind, true);
+  if (SUCCEEDED(hr) && (color_step != KindStep::kNone || alpha_step != KindStep::kNone))
+    done(VisitLevels(working.get(), 0, levels,
+                     [&](const LevelImage& image) { ConvertKind(image, color_step, alpha_step); }),
+         "convert the values into the texture's kind");
 
   // The source's own levels, converted by the library as they are stored, stay unless they
   // were resampled or their values were changed here.
