@@ -440,16 +440,16 @@ done
 # Q8W8V8U8) as lists of byte tuples in memory order (B, G, R, A; or U, V, W, Q).
 cat >ddsread.py <<'PY'
 import struct
-def levels(name):
+def levels(name, face=0):  # the faces of a cube follow one another, each with its levels
     data = open(name, "rb").read()
     height, width = struct.unpack_from("<2I", data, 12)
     count = max(1, struct.unpack_from("<I", data, 28)[0])
-    result, offset = [], 128
-    for _ in range(count):
-        size = width * height * 4
+    sizes = [max(1, width >> i) * max(1, height >> i) * 4 for i in range(count)]
+    offset = 128 + face * sum(sizes)
+    result = []
+    for size in sizes:
         result.append([tuple(data[i:i + 4]) for i in range(offset, offset + size, 4)])
         offset += size
-        width, height = max(1, width // 2), max(1, height // 2)
     return result
 def write(name, width, height, texels):  # texels: (r, g, b, a) bytes, one level of A8R8G8B8
     header = struct.pack("<4s7I", b"DDS ", 124, 0x1007, height, width, 0, 0, 1) + bytes(44)
@@ -607,11 +607,12 @@ PY
 cat >coverage.py <<'PY'
 import sys, ddsread
 name, reference, keeps = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "keeps"
-levels = ddsread.levels(name)
-shares = [sum(t[3] >= reference for t in level) / len(level) for level in levels]
-off = [abs(share - shares[0]) * len(level) for share, level in zip(shares, levels)]
-assert len(levels) == 6, len(levels)
-assert (max(off) <= 1) == keeps, (shares, off)
+for face in range(int(sys.argv[4]) if len(sys.argv) > 4 else 1):
+    levels = ddsread.levels(name, face)
+    shares = [sum(t[3] >= reference for t in level) / len(level) for level in levels]
+    off = [abs(share - shares[0]) * len(level) for share, level in zip(shares, levels)]
+    assert len(levels) == 6, len(levels)
+    assert (max(off) <= 1) == keeps, (face, shares, off)
 PY
 run 0 EMPTY EMPTY convert leaf.dds -o leaf-128.dds --alpha-coverage 128
 run 0 EMPTY EMPTY convert leaf.dds -o leaf-03.dds --alpha-coverage 0.3 --type linear
@@ -619,6 +620,10 @@ run 0 EMPTY EMPTY convert leaf.dds -o leaf-drift.dds
 python3 coverage.py leaf-128.dds 128 keeps || fail "--alpha-coverage 128"
 python3 coverage.py leaf-03.dds 77 keeps || fail "--alpha-coverage 0.3"
 python3 coverage.py leaf-drift.dds 128 drifts || fail "the coverage fixture does not drift"
+# Each face of a cube map keeps its own coverage.
+run 0 EMPTY EMPTY cube leaf.dds leaf.dds leaf.dds leaf.dds leaf.dds leaf.dds -o leaf-cube.dds \
+  --alpha-coverage 128 --format A8R8G8B8
+python3 coverage.py leaf-cube.dds 128 keeps 6 || fail "--alpha-coverage on a cube map"
 # The top level and the colour stay as they were.
 python3 -c 'import ddsread; a, b = ddsread.levels("leaf-128.dds"), ddsread.levels("leaf-drift.dds"); assert a[0] == b[0] and all(t[:3] == u[:3] for t, u in zip(a[1], b[1]))' ||
   fail "--alpha-coverage changed more than the lower levels' alpha"
