@@ -662,6 +662,23 @@ run 1 EMPTY "cube: 'strip.png' is 48 x 8: a horizontal cross of square faces is 
   cube --from-cross strip.png -o k.dds
 run 1 EMPTY "cube: 'cross.png' is 32 x 24: a strip" cube --from-strip cross.png -o k.dds
 run 1 EMPTY "cube: cannot read 'bad.png' as an image \(UTERR_INVALIDDATA\)" cube --from-cross bad.png -o k.dds
+# A DXT1 strip is cut block by block; faces of 2 x 2 have no DXT1 texture of their size.
+python3 - <<'PY'
+import struct
+def dxt1(name, width, height):  # solid red blocks
+    blocks = ((width + 3) // 4) * ((height + 3) // 4)
+    header = struct.pack("<4s7I", b"DDS ", 124, 0x81007, height, width, blocks * 8, 0, 1)
+    header += bytes(44) + struct.pack("<2I4s5I", 32, 0x4, b"DXT1", 0, 0, 0, 0, 0)
+    header += struct.pack("<5I", 0x1000, 0, 0, 0, 0)
+    open(name, "wb").write(header + bytes.fromhex("00f800f800000000") * blocks)
+dxt1("strip-dxt1.dds", 24, 4)
+dxt1("strip-dxt1-small.dds", 12, 2)
+PY
+run 0 EMPTY EMPTY cube --from-strip strip-dxt1.dds -o dxt1-cube.dds --mips 1
+run 0 "^dxt1-cube.dds +DDS +cube +4 +4 +1 +1 +DXT1$" EMPTY info dxt1-cube.dds
+cmp -s <(tail -c 8 dxt1-cube.dds) <(tail -c 8 strip-dxt1.dds) || fail "the DXT1 strip's blocks changed"
+run 1 EMPTY "cube: 'strip-dxt1-small.dds': no DXT1 faces of 2 x 2 can be made" \
+  cube --from-strip strip-dxt1-small.dds -o k.dds
 [ ! -e k.dds ] || fail "a failed cube left k.dds"
 
 if [ "$failures" -ne 0 ]; then

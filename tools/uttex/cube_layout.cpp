@@ -23,10 +23,11 @@ bool ReadCubeLayout(IDirect3DDevice9* device, const char* command, CubeLayout la
                     const std::string& path, IDirect3DTexture9* faces[6]) {
   const bool strip = layout == CubeLayout::kStrip;
   Ref<IDirect3DTexture9> image;
+  UtImageInfo info = {};
   HRESULT hr = UtCreateTextureFromFileExA(device, path.c_str(), UT_DEFAULT_NONPOW2,
                                           UT_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN,
                                           D3DPOOL_SCRATCH, UT_FILTER_NONE, UT_FILTER_NONE, 0,
-                                          nullptr, nullptr, image.out());
+                                          &info, nullptr, image.out());
   if (FAILED(hr)) {
     std::fprintf(stderr, "uttex %s: %s\n", command, ReadFailure(path, hr).c_str());
     return false;
@@ -34,14 +35,20 @@ bool ReadCubeLayout(IDirect3DDevice9* device, const char* command, CubeLayout la
   D3DSURFACE_DESC desc = {};
   image->GetLevelDesc(0, &desc);
   const UINT columns = strip ? 6 : 4, rows = strip ? 1 : 3;
-  const UINT side = desc.Width / columns;
-  if (side == 0 || desc.Width != side * columns || desc.Height != side * rows) {
+  const UINT side = info.Width / columns;
+  if (side == 0 || info.Width != side * columns || info.Height != side * rows) {
     std::fprintf(stderr,
                  strip ? "uttex %s: '%s' is %u x %u: a strip of six square faces is six times "
                          "as wide as it is high\n"
                        : "uttex %s: '%s' is %u x %u: a horizontal cross of square faces is four "
                          "faces wide and three high (width x 3 = height x 4)\n",
-                 command, path.c_str(), desc.Width, desc.Height);
+                 command, path.c_str(), info.Width, info.Height);
+    return false;
+  }
+  if (desc.Width != info.Width || desc.Height != info.Height) {
+    // Such as a block-compressed image whose sides are not multiples of 4.
+    std::fprintf(stderr, "uttex %s: '%s': no %s faces of %u x %u can be made\n", command,
+                 path.c_str(), PixelFormatName(desc.Format).c_str(), side, side);
     return false;
   }
   Ref<IDirect3DSurface9> whole;
@@ -55,8 +62,7 @@ bool ReadCubeLayout(IDirect3DDevice9* device, const char* command, CubeLayout la
     D3DSURFACE_DESC made = {};
     if (SUCCEEDED(hr) && SUCCEEDED(surface->GetDesc(&made)) &&
         (made.Width != side || made.Height != side || made.Format != desc.Format)) {
-      // Such as faces of a block-compressed image whose side is not a multiple of 4.
-      std::fprintf(stderr, "uttex %s: '%s': no %s face of %u x %u can be made\n", command,
+      std::fprintf(stderr, "uttex %s: '%s': no %s faces of %u x %u can be made\n", command,
                    path.c_str(), PixelFormatName(desc.Format).c_str(), side, side);
       hr = S_FALSE;
     }
