@@ -538,6 +538,15 @@ assert all(abs(u - 72) <= 2 for u in values[0::2]) and all(abs(v + 26) <= 2 for 
 PY
 done
 
+# A volume made in a signed format gets its lower levels too: red and lime slices (U, V, W of
+# 1, -1, -1 and -1, 1, -1) average to 0, 0, -1.
+run 0 EMPTY EMPTY volume f-red.png f-lime.png -o signed-volume.dds --format Q8W8V8U8
+python3 - <<'PY' || fail "signed volume: $(od -An -td1 -j 128 signed-volume.dds | tail -2)"
+import struct
+u, v, w, q = struct.unpack("<4b", open("signed-volume.dds", "rb").read()[-4:])
+assert abs(u) <= 4 and abs(v) <= 4 and w <= -120 and q == 127, (u, v, w, q)
+PY
+
 # --type normal: every level's vectors have unit length, within the 8-bit steps (and the
 # ordered dithering of the top level); filtered as stored values they come out short. The map
 # is random directions of the upper half-sphere; Q8W8V8U8 stores them signed.

@@ -101,23 +101,13 @@ using LoadTop = std::function<bool(IDirect3DBaseTexture9* texture, DWORD filter)
 bool FilterAndSave(const char* command, IDirect3DBaseTexture9* texture, const ConvertOptions& o,
                    const LevelSource& source, const LoadTop& load_top,
                    const std::string& output) {
-  HRESULT hr = S_OK;
-  if (NeedsWorkingTexture(ResolveImageType(o.kinds.type, source.format), o.kinds)) {
-    const auto load_working = [&](DWORD filter, IDirect3DBaseTexture9** working) {
-      HRESULT made = CreateWorkingTexture(texture, working);
-      if (SUCCEEDED(made) && !load_top(*working, filter)) made = E_FAIL;
-      return made;
-    };
-    if (!MakeKindLevels(command, o, source, texture, load_working)) return false;
-  } else if (texture->GetLevelCount() > 1) {
-    hr = UtFilterTexture(texture, nullptr, 0, o.mip_filter);
-  }
-  if (FAILED(hr)) {
-    std::fprintf(stderr, "uttex %s: can't make the mip levels (%s)\n", command,
-                 ResultName(hr).c_str());
-    return false;
-  }
-  hr = UtSaveTextureToFileA(output.c_str(), UT_IFF_DDS, texture, nullptr);
+  const auto load_working = [&](DWORD filter, IDirect3DBaseTexture9** working) {
+    HRESULT made = CreateWorkingTexture(texture, working);
+    if (SUCCEEDED(made) && !load_top(*working, filter)) made = E_FAIL;
+    return made;
+  };
+  if (!MakeKindLevels(command, o, source, texture, load_working)) return false;
+  const HRESULT hr = UtSaveTextureToFileA(output.c_str(), UT_IFF_DDS, texture, nullptr);
   if (FAILED(hr)) {
     std::fprintf(stderr, "uttex %s: can't write '%s' as DDS (%s)\n", command, output.c_str(),
                  ResultName(hr).c_str());
@@ -156,7 +146,8 @@ bool MakeCube(IDirect3DDevice9* device, const Images& images, const ConvertOptio
     return true;
   };
   if (!load_top(cube.get(), o.filter)) return false;
-  const LevelSource source = {images.descs[0].Format, 1, size != images.descs[0].Width};
+  LevelSource source = {images.descs[0].Format, 1, size != images.descs[0].Width};
+  source.lower_levels_made = false;
   return FilterAndSave("cube", cube.get(), o, source, load_top, output);
 }
 
@@ -206,8 +197,9 @@ bool MakeVolume(IDirect3DDevice9* device, const Images& images, const ConvertOpt
     return true;
   };
   if (!load_top(volume.get(), o.filter)) return false;
-  const LevelSource source = {images.descs[0].Format, 1,
-                              width != images.descs[0].Width || height != images.descs[0].Height};
+  LevelSource source = {images.descs[0].Format, 1,
+                        width != images.descs[0].Width || height != images.descs[0].Height};
+  source.lower_levels_made = false;
   return FilterAndSave("volume", volume.get(), o, source, load_top, output);
 }
 

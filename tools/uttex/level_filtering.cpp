@@ -306,18 +306,25 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
   if (type == ImageType::kColor &&
       (texture_kind == ValueKind::kSigned || texture_kind == ValueKind::kSignedRgb))
     type = ImageType::kLinear;
-  if (!NeedsWorkingTexture(type, kinds)) return true;
   const bool color = type == ImageType::kColor, normal = type == ImageType::kNormal;
   const UINT levels = texture->GetLevelCount();
   const UINT source_levels = std::clamp(source.levels, 1u, levels);
-  // Every level taken as it is stored in the source: nothing to filter, nothing to change.
-  if (levels == source_levels && !source.resized && !normal && !kinds.alpha_reference)
-    return true;
+  DWORD mip_filter = o.mip_filter == UT_DEFAULT ? source.default_mip_filter : o.mip_filter;
+  // Values as stored, or every level taken as it is stored in the source: the library's own
+  // conversion and mip filtering make the levels.
+  if (!NeedsWorkingTexture(type, kinds) ||
+      (levels == source_levels && !source.resized && !normal && !kinds.alpha_reference)) {
+    if (source.lower_levels_made || levels == source_levels) return true;
+    const HRESULT hr = UtFilterTexture(texture, nullptr, source_levels - 1, mip_filter);
+    if (FAILED(hr))
+      std::fprintf(stderr, "uttex %s: can't make the mip levels (%s)\n", command,
+                   ResultName(hr).c_str());
+    return SUCCEEDED(hr);
+  }
 
   // Colours are read into linear light: the source's gamma is decoded on the way in and
   // encoded again on the way out, so that resampling and averaging weigh light, not codes.
   const DWORD filter = o.filter == UT_DEFAULT ? UT_FILTER_TRIANGLE | UT_FILTER_DITHER : o.filter;
-  DWORD mip_filter = o.mip_filter == UT_DEFAULT ? source.default_mip_filter : o.mip_filter;
   if (mip_filter == UT_DEFAULT)
     mip_filter =
         SidesArePowersOfTwo(texture) ? UT_FILTER_BOX : UT_FILTER_TRIANGLE | UT_FILTER_DITHER;

@@ -18,6 +18,9 @@ struct LevelSource {
   // The mip filter that UT_DEFAULT stands for in this command; UT_DEFAULT again leaves the
   // choice to the library's mip filtering (box for sides that are powers of two).
   DWORD default_mip_filter = UT_DEFAULT;
+  // Whether the texture's levels below the source's already hold what the library's own mip
+  // filtering makes; if not, they are filled even when the image kind asks for nothing more.
+  bool lower_levels_made = true;
 };
 
 // Fills `*working`, a texture of D3DFMT_A32B32G32R32F of `texture`'s kind, size and level
@@ -27,7 +30,9 @@ using LoadWorkingTexture =
 
 // Remakes the levels of `texture`, which holds the source converted as stored, when the image
 // kind asks for more than that: the levels built below the source's (and the source's own when
-// resized, renormalised or given another alpha coverage). False after a message on stderr.
+// resized, renormalised or given another alpha coverage); otherwise fills the levels below the
+// source's by the library's mip filtering unless they are made already. False after a message
+// on stderr.
 bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSource& source,
                     IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load);
 
