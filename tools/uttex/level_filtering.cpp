@@ -313,7 +313,8 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
   // Values as stored, or every level taken as it is stored in the source: the library's own
   // conversion and mip filtering make the levels.
   if (!NeedsWorkingTexture(type, kinds) ||
-      (levels == source_levels && !source.resized && !normal && !kinds.alpha_reference)) {
+      (levels == source_levels && !source.resized && !normal &&
+       (!kinds.alpha_reference || levels == 1))) {
     if (source.lower_levels_made || levels == source_levels) return true;
     const HRESULT hr = UtFilterTexture(texture, nullptr, source_levels - 1, mip_filter);
     if (FAILED(hr))
