@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_runner.h"
 #include "commands.h"
 #include "image_file.h"
 #include "level_filtering.h"
@@ -94,12 +95,12 @@ HRESULT SaveOneImage(const ConvertOptions& o, const std::string& output,
   const UINT level = o.level.value_or(0);
   const D3DRESOURCETYPE type = texture->GetType();
   if (o.face && type != D3DRTYPE_CUBETEXTURE) {
-    std::fprintf(stderr, "uttex convert: '%s' is not a cube map: --face does not apply\n",
+    std::fprintf(Messages(), "uttex convert: '%s' is not a cube map: --face does not apply\n",
                  o.input.c_str());
     return S_FALSE;
   }
   if (level >= texture->GetLevelCount()) {
-    std::fprintf(stderr, "uttex convert: '%s': no level %u (the texture has %lu)\n",
+    std::fprintf(Messages(), "uttex convert: '%s': no level %u (the texture has %lu)\n",
                  o.input.c_str(), level, static_cast<unsigned long>(texture->GetLevelCount()));
     return S_FALSE;
   }
@@ -131,7 +132,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
     // The size depends on the file's: read its description first.
     hr = ReadImageInfo(o.input, &info);
     if (FAILED(hr)) {
-      std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
+      std::fprintf(Messages(), "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
       return false;
     }
     SettleSize(info, &o);
@@ -141,9 +142,9 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
   hr = LoadTexture(device, o, &info, texture.out());
   if (FAILED(hr)) {
     if (info.ImageFileFormat == UT_IFF_FORCE_DWORD)
-      std::fprintf(stderr, "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
+      std::fprintf(Messages(), "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
     else
-      std::fprintf(stderr, "uttex convert: can't make a %s %s from '%s' (%s)\n",
+      std::fprintf(Messages(), "uttex convert: can't make a %s %s from '%s' (%s)\n",
                    o.format == D3DFMT_UNKNOWN ? PixelFormatName(info.Format).c_str()
                                               : PixelFormatName(o.format).c_str(),
                    ResourceTypeName(info.ResourceType), o.input.c_str(), ResultName(hr).c_str());
@@ -155,7 +156,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
   UINT width = 0, height = 0;
   TopLevel(texture.get(), &made_format, &width, &height);
   if (o.format != D3DFMT_UNKNOWN && made_format != o.format) {
-    std::fprintf(stderr, "uttex convert: '%s': no %s texture can be made (the nearest is %s)\n",
+    std::fprintf(Messages(), "uttex convert: '%s': no %s texture can be made (the nearest is %s)\n",
                  o.input.c_str(), PixelFormatName(o.format).c_str(),
                  PixelFormatName(made_format).c_str());
     return false;
@@ -163,7 +164,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
   const UINT asked_width = o.width == UT_DEFAULT_NONPOW2 ? info.Width : o.width;
   const UINT asked_height = o.height == UT_DEFAULT_NONPOW2 ? info.Height : o.height;
   if (width != asked_width || height != asked_height) {
-    std::fprintf(stderr, "uttex convert: '%s': %u x %u can't be made (the texture is %u x %u)\n",
+    std::fprintf(Messages(), "uttex convert: '%s': %u x %u can't be made (the texture is %u x %u)\n",
                  o.input.c_str(), asked_width, asked_height, width, height);
     return false;
   }
@@ -185,7 +186,7 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
            : UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(), nullptr);
   if (hr == S_FALSE) return false;  // already reported
   if (FAILED(hr)) {
-    std::fprintf(stderr, "uttex convert: can't write '%s' as %s (%s)\n", output.c_str(),
+    std::fprintf(Messages(), "uttex convert: can't write '%s' as %s (%s)\n", output.c_str(),
                  FileFormatName(o.file_format), ResultName(hr).c_str());
     return false;
   }
@@ -205,6 +206,7 @@ std::string OutputInDirectory(const std::string& dir, const std::string& input,
 
 int RunConvert(int argc, char** argv) {
   CommandLine args("convert", argc, argv);
+  BatchSettings batch{"convert"};
   ConvertOptions o;
   std::vector<std::string> inputs;
   FilterOptions filters;
@@ -220,7 +222,7 @@ int RunConvert(int argc, char** argv) {
         file_format = value;
       else
         args.BadValue("--file-format", value, "bmp, dib, dds, hdr, jpg, jpeg, pfm or png");
-    } else if (ParseTextureOption(args, &o, &filters)) {
+    } else if (ParseTextureOption(args, &o, &filters) || ParseBatchOption(args, &batch)) {
     } else if (args.Option("--pow2", &value)) {
       if (value == "up")
         o.pow2 = ConvertOptions::Pow2::kUp;
@@ -298,18 +300,14 @@ int RunConvert(int argc, char** argv) {
     }
   }
 
-  Device device;
-  if (const HRESULT hr = device.Create(); FAILED(hr)) {
-    std::fprintf(stderr, "uttex convert: no device (%s)\n", ResultName(hr).c_str());
-    return kExitFailed;
-  }
-  size_t failed = 0;
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    o.input = inputs[i];
-    if (!ConvertOne(device.get(), o, targets[i])) ++failed;
-  }
-  if (inputs.size() > 1)
-    std::fprintf(stderr, "uttex convert: %zu of %zu files converted, %zu failed\n",
+  const long failed = RunBatch(inputs.size(), batch, [&](size_t i, IDirect3DDevice9* device) {
+    ConvertOptions job = o;
+    job.input = inputs[i];
+    return ConvertOne(device, job, targets[i]);
+  });
+  if (failed < 0) return kExitFailed;
+  if (inputs.size() > 1 && (failed || !batch.quiet))
+    std::fprintf(stderr, "uttex convert: %zu of %zu files converted, %ld failed\n",
                  inputs.size() - failed, inputs.size(), failed);
   return failed ? kExitFailed : kExitOk;
 }
