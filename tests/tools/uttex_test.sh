@@ -87,8 +87,8 @@ help_options=$(grep -Eo -- '(^|[ ,(])--?[a-z][a-z0-9-]*' stdout | sed 's/^[ ,(]/
   grep -vx -- '-[xyz]' | LC_ALL=C sort -u | tr '\n' ' ')
 accepted="--alpha-coverage --color-key --diffusion --dither --exact --face --file-format --filter"
 accepted+=" --format --from-cross --from-strip --help --json --level --max-size --mip-filter --mips"
-accepted+=" --mirror --out-dir --output --per-level --pow2 --premultiply --size --type --validate"
-accepted+=" -h -o "
+accepted+=" --mirror --out-dir --output --per-level --pow2 --premultiply --quiet --size --threads"
+accepted+=" --type --validate -h -o "
 [ "$help_options" = "$accepted" ] ||
   fail "--help lists the options: $help_options"
 grep -q 'RMSE = sqrt(sum((a - b)^2) / N)' stdout || fail "--help has no RMSE formula"
