@@ -1,15 +1,21 @@
 #include "ut/math/mmx_test.h"
 
+#include <atomic>
+#include <mutex>
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <mmintrin.h>
 #endif
 
 #include "win32/win32.h"
 
-// -1 until the processor has been tested, then 0 (no MMX) or 1 (MMX usable).
-LONG g_mmxAvailable = -1;
-
 namespace {
+
+// -1 until the processor has been tested, then 0 (no MMX) or 1 (MMX usable). Decoders on
+// several threads ask at once: the answer is atomic and the processor is tested under a lock,
+// so it is tested once.
+std::atomic<LONG> g_mmxAvailable{-1};
+std::mutex g_mmxTestMutex;
 
 // A non-zero REG_DWORD "DisableMMX"; a missing value or one of another type counts as absent.
 bool MmxDisabledByRegistry() {
@@ -48,13 +54,19 @@ bool ProcessorHasMmx() {
 
 BOOL IsMmxAvailable() {
   if (MmxDisabledByRegistry()) {
-    g_mmxAvailable = 0;
+    g_mmxAvailable.store(0);
     return FALSE;
   }
   // The processor test runs once; a switch seen earlier has already settled the answer at 0.
-  if (g_mmxAvailable < 0) {
-    g_mmxAvailable = 0;
-    if (ProcessorHasMmx()) g_mmxAvailable = 1;
+  LONG answer = g_mmxAvailable.load();
+  if (answer < 0) {
+    std::lock_guard<std::mutex> lock(g_mmxTestMutex);
+    answer = g_mmxAvailable.load();
+    if (answer < 0) {
+      const LONG tested = ProcessorHasMmx() ? 1 : 0;
+      // A switch seen meanwhile on another thread wins: it stored 0 for good.
+      if (g_mmxAvailable.compare_exchange_strong(answer, tested)) answer = tested;
+    }
   }
-  return g_mmxAvailable;
+  return answer;
 }

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "win32/win32.h"
 
@@ -199,3 +202,30 @@ TEST_F(MmxTest, ThisMachine) {
 }
 
 }  // namespace
+
+// Decoders on several threads ask at once: each gets the processor's answer, and the processor
+// is still tested once.
+TEST_F(MmxTest, ThreadsAskingAtOnceShareOneProcessorTest) {
+  EXPECT_IN_FRESH_PROCESS({
+    Simulate(PROCESSOR_ARCHITECTURE_INTEL, 6, kMmxBit);
+    registry_.Remove();
+    const uint64_t before = win32::CpuidExecutionCount();
+    std::atomic<int> ready{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+      threads.emplace_back([&] {
+        ready.fetch_add(1);
+        while (ready.load() < 8) {
+        }
+        for (int k = 0; k < 50; ++k) {
+          if (IsMmxAvailable() != TRUE) wrong.fetch_add(1);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const uint64_t runs = win32::CpuidExecutionCount() - before;
+    registry_.Finish(wrong.load() == 0 && runs == 1,
+                     std::to_string(wrong.load()) + " wrong answers, " + std::to_string(runs) + " CPUID runs");
+  });
+}
