@@ -1,7 +1,8 @@
 #!/bin/bash
 # package_consumer_test.sh BUILD_DIR EXAMPLE_DIR WORK_DIR
 # Installs the build into WORK_DIR/prefix, builds the example against it with CMake and with
-# pkg-config, and checks the DDS files both builds write from a small image.
+# pkg-config, each against the static and the shared library, and checks the DDS files the
+# builds write from a small image; checks that the runtime registers itself in both linkings.
 set -euo pipefail
 build=$1 example=$2 work=$3
 rm -rf "$work"
@@ -17,15 +18,49 @@ if grep -rl -- "$build\|$(dirname "$example")" "$prefix/lib/cmake" "$prefix/lib/
   fail "the installed package names the build or source tree"
 fi
 [ -f "$prefix/include/ut/ut.h" ] || fail "ut.h not installed"
+for file in libut.a libut.so libut.so.0 libut.so.0.1.0; do
+  [ -e "$prefix/lib/$file" ] || fail "lib/$file not installed"
+done
 
-cmake -S "$example" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/cmake-build" >/dev/null
+for linking in static shared; do
+  shared=OFF && [ $linking = shared ] && shared=ON
+  cmake -S "$example" -B "$work/cmake-$linking" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DUT_SHARED=$shared >/dev/null
+  cmake --build "$work/cmake-$linking" >/dev/null
+done
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [ "$(pkg-config --modversion ut)" = 0.1.0 ] || fail "pkg-config does not find ut 0.1.0"
-# shellcheck disable=SC2046
-c++ -std=c++20 -o "$work/pc-build" "$example/main.cpp" $(pkg-config --cflags --libs ut)
+[ "$(pkg-config --modversion ut-shared)" = 0.1.0 ] || fail "pkg-config does not find ut-shared 0.1.0"
+libdir=$(realpath "$(pkg-config --variable=libdir ut-shared)")
+for source in "$example/main.cpp" "$(dirname "$0")/runtime_module_check.cpp"; do
+  name=$(basename "$source" .cpp)
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -o "$work/pc-static-$name" "$source" $(pkg-config --cflags --libs ut)
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -o "$work/pc-shared-$name" "$source" $(pkg-config --cflags --libs ut-shared) \
+    -Wl,-rpath,"$libdir"
+done
+
+# Each program links what it asked for: the shared library, or none at all.
+for program in cmake-static/texture_to_dds pc-static-main; do
+  ! ldd "$work/$program" | grep -q libut || fail "$program loads $(ldd "$work/$program" | grep libut)"
+done
+for program in cmake-shared/texture_to_dds pc-shared-main; do
+  ldd "$work/$program" | grep -q "libut.so.0 => $prefix/lib/libut.so.0" ||
+    fail "$program does not load the installed libut.so: $(ldd "$work/$program")"
+done
+
+# The runtime's module is registered whether it comes from the archive or the shared object.
+for linking in static shared; do
+  program=$work/pc-$linking-runtime_module_check
+  UT_DEBUG_OUTPUT=1 UT_REGISTRY_FILE=$work/no-registry.reg "$program" 2>"$work/stderr" ||
+    fail "$program failed: $(cat "$work/stderr")"
+  sed -n '1,/^-- muted --$/p' "$work/stderr" | grep -q "Direct3DCreate9" ||
+    fail "$linking: the runtime reported nothing: $(cat "$work/stderr")"
+  [ -z "$(sed '1,/^-- muted --$/d' "$work/stderr")" ] ||
+    fail "$linking: UtDebugMute did not reach the runtime: $(cat "$work/stderr")"
+done
 
 # A 40 x 24 image of red at half opacity: rounded up to 64 x 32 by the default device, 7 levels.
 convert-im6.q16 -size 40x24 'xc:rgba(255,0,0,0.5)' "PNG32:$work/in.png"
@@ -48,8 +83,10 @@ check_dds() {
     fail "$file: pixel reads back as $rgba, expected 255 0 0 128"
 }
 
-for program in "$work/cmake-build/texture_to_dds" "$work/pc-build"; do
-  out=$work/$(basename "$program").dds
+programs=("$work/cmake-static/texture_to_dds" "$work/pc-static-main" "$work/cmake-shared/texture_to_dds"
+  "$work/pc-shared-main")
+for program in "${programs[@]}"; do
+  out=$work/$(echo "${program#"$work"/}" | tr / -).dds
   "$program" "$work/in.png" "$out" >"$work/stdout"
   grep -q "64 x 32, 7 levels" "$work/stdout" || fail "$program: unexpected report: $(cat "$work/stdout")"
   check_dds "$out"
@@ -60,5 +97,7 @@ for program in "$work/cmake-build/texture_to_dds" "$work/pc-build"; do
   grep -q UtCreateTextureFromFileExA "$work/stderr" || fail "$program: no message for a missing input"
   [ ! -e "$work/missing.dds" ] || fail "$program: wrote an output for a missing input"
 done
-cmp "$work/texture_to_dds.dds" "$work/pc-build.dds" || fail "the two builds wrote different files"
-echo "package consumer: CMake and pkg-config builds pass"
+for out in pc-static-main cmake-shared-texture_to_dds pc-shared-main; do
+  cmp "$work/cmake-static-texture_to_dds.dds" "$work/$out.dds" || fail "$out wrote another file"
+done
+echo "package consumer: CMake and pkg-config builds, static and shared, pass"

@@ -28,6 +28,7 @@ export HOME=$work/home
 (cd "$source_dir" && set -x && eval "${library//build\/default/$build}") || fail "Using the library"
 [ -s "$HOME/mud.dds" ] && [ "$(head -c4 "$HOME/mud.dds")" = "DDS " ] || fail "no mud.dds"
 [ -x "$HOME/texture_to_dds" ] || fail "the pkg-config build made no program"
+cmp -s "$HOME/mud.dds" "$HOME/mud-shared.dds" || fail "the shared build wrote another mud.dds"
 
 # uttex as installed by the steps above, on the demo's picture.
 export PATH=$HOME/.local/bin:$PATH
