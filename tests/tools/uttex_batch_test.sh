@@ -10,12 +10,14 @@ failures=0
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# Photo-like images of several sizes (odd ones too, so the mip chains differ), and three files
-# that fail in the middle of the batch: not an image, a cut-off PNG, and one that is missing.
+# Photo-like images of several sizes (odd ones too, so the mip chains differ), two of them
+# JPEG (whose decoder asks the processor's features), and three files that fail in the middle
+# of the batch: not an image, a cut-off PNG, and one that is missing.
 inputs=()
 for i in 1 2 3 4 5 6 7 8; do
-  $im -size $((24 + 8 * i))x$((16 + 4 * i)) -seed "$i" plasma:fractal -depth 8 PNG24:"p$i.png"
-  inputs+=("p$i.png")
+  file=p$i.png && [ $((i % 4)) = 3 ] && file=p$i.jpg
+  $im -size $((24 + 8 * i))x$((16 + 4 * i)) -seed "$i" plasma:fractal -depth 8 "$file"
+  inputs+=("$file")
   case $i in
     2) echo "not an image" >bad.png && inputs+=(bad.png) ;;
     4) head -c 100 p1.png >cut.png && inputs+=(cut.png) ;;
@@ -65,7 +67,7 @@ cmp -s alone.dds dxt1-2/p5.dds || fail "p5.png converted in a batch differs from
 "$uttex" info dxt1-2/p8.dds | grep -Eq ' 88 +48 +1 +7 +DXT1$' || fail "dxt1-2/p8.dds: $("$uttex" info dxt1-2/p8.dds)"
 
 # --quiet: nothing at all when every file converts; failures and the summary still said.
-good=(p1.png p2.png p3.png)
+good=(p1.png p2.png p3.jpg)
 mkdir quiet
 "$uttex" convert "${good[@]}" --out-dir quiet --quiet 2>quiet.err
 [ $? = 0 ] && [ ! -s quiet.err ] || fail "--quiet on a good batch said: $(cat quiet.err)"
@@ -89,7 +91,7 @@ if ! script -qec true /dev/null >/dev/null 2>&1; then
   fail "script can't open a pseudo-terminal"
 else
   mkdir tty
-  text=$(on_terminal "'$uttex' convert p1.png bad.png p2.png p3.png --out-dir tty --threads 1")
+  text=$(on_terminal "'$uttex' convert p1.png bad.png p2.png p3.jpg --out-dir tty --threads 1")
   progress=$'\r\e[K'
   for n in 1 2 3; do
     # (at the start of a line: after the clearing, or after a message)
