@@ -31,7 +31,8 @@ done
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [ "$(pkg-config --modversion ut)" = 0.1.0 ] || fail "pkg-config does not find ut 0.1.0"
-[ "$(pkg-config --modversion ut-shared)" = 0.1.0 ] || fail "pkg-config does not find ut-shared 0.1.0"
+[ "$(pkg-config --modversion ut-shared)" = 0.1.0 ] ||
+  fail "pkg-config does not find ut-shared 0.1.0"
 libdir=$(realpath "$(pkg-config --variable=libdir ut-shared)")
 for source in "$example/main.cpp" "$(dirname "$0")/runtime_module_check.cpp"; do
   name=$(basename "$source" .cpp)
@@ -44,7 +45,8 @@ done
 
 # Each program links what it asked for: the shared library, or none at all.
 for program in cmake-static/texture_to_dds pc-static-main; do
-  ! ldd "$work/$program" | grep -q libut || fail "$program loads $(ldd "$work/$program" | grep libut)"
+  ! ldd "$work/$program" | grep -q libut ||
+    fail "$program loads $(ldd "$work/$program" | grep libut)"
 done
 for program in cmake-shared/texture_to_dds pc-shared-main; do
   ldd "$work/$program" | grep -q "libut.so.0 => $prefix/lib/libut.so.0" ||
@@ -83,8 +85,8 @@ check_dds() {
     fail "$file: pixel reads back as $rgba, expected 255 0 0 128"
 }
 
-programs=("$work/cmake-static/texture_to_dds" "$work/pc-static-main" "$work/cmake-shared/texture_to_dds"
-  "$work/pc-shared-main")
+programs=("$work/cmake-static/texture_to_dds" "$work/pc-static-main"
+  "$work/cmake-shared/texture_to_dds" "$work/pc-shared-main")
 for program in "${programs[@]}"; do
   out=$work/$(echo "${program#"$work"/}" | tr / -).dds
   "$program" "$work/in.png" "$out" >"$work/stdout"

@@ -46,7 +46,7 @@ for case in "dxt1:--format DXT1" "keep:" "r5g6b5:--format R5G6B5 --mips 3 --dith
     rc=$?
     [ "$rc" = 1 ] || fail "$name, $threads workers: exit code $rc"
     diff -r "$name-1" "$name-$threads" >/dev/null ||
-      fail "$name: $threads workers wrote other files than one: $(diff -rq "$name-1" "$name-$threads")"
+      fail "$name: $threads workers wrote other files: $(diff -rq "$name-1" "$name-$threads")"
     cmp -s "$name-1.err" "$name-$threads.err" ||
       fail "$name: $threads workers said other things than one: $(cat "$name-$threads.err")"
   done
@@ -64,7 +64,8 @@ diff -u expected dxt1-2.err || fail "the messages of a batch"
 # Each output is what converting its file alone makes.
 "$uttex" convert p5.png -o alone.dds --format DXT1 || fail "converting p5.png alone"
 cmp -s alone.dds dxt1-2/p5.dds || fail "p5.png converted in a batch differs from alone"
-"$uttex" info dxt1-2/p8.dds | grep -Eq ' 88 +48 +1 +7 +DXT1$' || fail "dxt1-2/p8.dds: $("$uttex" info dxt1-2/p8.dds)"
+"$uttex" info dxt1-2/p8.dds >stdout
+grep -Eq ' 88 +48 +1 +7 +DXT1$' stdout || fail "dxt1-2/p8.dds: $(cat stdout)"
 
 # --quiet: nothing at all when every file converts; failures and the summary still said.
 good=(p1.png p2.png p3.jpg)
@@ -72,7 +73,8 @@ mkdir quiet
 "$uttex" convert "${good[@]}" --out-dir quiet --quiet 2>quiet.err
 [ $? = 0 ] && [ ! -s quiet.err ] || fail "--quiet on a good batch said: $(cat quiet.err)"
 "$uttex" convert "${good[@]}" --out-dir quiet 2>loud.err
-grep -qx "uttex convert: 3 of 3 files converted, 0 failed" loud.err || fail "summary: $(cat loud.err)"
+grep -qx "uttex convert: 3 of 3 files converted, 0 failed" loud.err ||
+  fail "summary: $(cat loud.err)"
 convert_batch 2 quiet-failed --quiet
 diff -u expected quiet-failed.err || fail "--quiet with failed files"
 
@@ -80,7 +82,8 @@ diff -u expected quiet-failed.err || fail "--quiet with failed files"
 for bad in 0 257 x -1 ""; do
   "$uttex" convert p1.png --out-dir quiet --threads "$bad" 2>err
   rc=$?
-  [ "$rc" = 2 ] && grep -q "bad value '$bad' for --threads (expected a count of workers from 1 to 256)" err ||
+  expected="bad value '$bad' for --threads (expected a count of workers from 1 to 256)"
+  [ "$rc" = 2 ] && grep -qF "$expected" err ||
     fail "--threads '$bad': exit code $rc, $(cat err)"
 done
 
@@ -96,7 +99,8 @@ else
   for n in 1 2 3; do
     # (at the start of a line: after the clearing, or after a message)
     line="uttex convert: $n of 4 files done"
-    [[ "$text" == *"$progress$line"* || "$text" == *$'\r'"$line"* ]] || fail "no progress line $n: $(printf %q "$text")"
+    [[ "$text" == *"$progress$line"* || "$text" == *$'\r'"$line"* ]] ||
+      fail "no progress line $n: $(printf %q "$text")"
   done
   [[ "$text" == *"2 of 4 files done, 1 failed"* ]] || fail "the progress line counts no failure"
   [[ "$text" == *"${progress}uttex convert: cannot read 'bad.png'"* ]] ||
@@ -105,8 +109,10 @@ else
     fail "the progress line is not cleared before the summary: $(printf %q "$text")"
   [[ "$text" != *"4 of 4 files done"* ]] || fail "the finished progress line stays"
   text=$(on_terminal "'$uttex' convert p1.png bad.png p2.png --out-dir tty --threads 2 --quiet")
-  [[ "$text" != *$'\e'* && "$text" != *"files done"* ]] || fail "--quiet shows progress: $(printf %q "$text")"
-  [[ "$text" == "uttex convert: cannot read 'bad.png'"*"uttex convert: 2 of 3 files converted, 1 failed"$'\r' ]] ||
+  [[ "$text" != *$'\e'* && "$text" != *"files done"* ]] ||
+    fail "--quiet shows progress: $(printf %q "$text")"
+  summary="uttex convert: 2 of 3 files converted, 1 failed"
+  [[ "$text" == "uttex convert: cannot read 'bad.png'"*"$summary"$'\r' ]] ||
     fail "--quiet on a terminal: $(printf %q "$text")"
   # One file has no progress to show.
   text=$(on_terminal "'$uttex' convert p1.png -o tty/one.dds")

@@ -164,7 +164,8 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
   const UINT asked_width = o.width == UT_DEFAULT_NONPOW2 ? info.Width : o.width;
   const UINT asked_height = o.height == UT_DEFAULT_NONPOW2 ? info.Height : o.height;
   if (width != asked_width || height != asked_height) {
-    std::fprintf(Messages(), "uttex convert: '%s': %u x %u can't be made (the texture is %u x %u)\n",
+    std::fprintf(Messages(),
+                 "uttex convert: '%s': %u x %u can't be made (the texture is %u x %u)\n",
                  o.input.c_str(), asked_width, asked_height, width, height);
     return false;
   }
