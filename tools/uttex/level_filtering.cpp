@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_runner.h"
 #include "names.h"
 
 namespace uttex {
@@ -318,7 +319,7 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
     if (source.lower_levels_made || levels == source_levels) return true;
     const HRESULT hr = UtFilterTexture(texture, nullptr, source_levels - 1, mip_filter);
     if (FAILED(hr))
-      std::fprintf(stderr, "uttex %s: can't make the mip levels (%s)\n", command,
+      std::fprintf(Messages(), "uttex %s: can't make the mip levels (%s)\n", command,
                    ResultName(hr).c_str());
     return SUCCEEDED(hr);
   }
@@ -395,7 +396,7 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
   }
   if (FAILED(hr)) {
     const std::string name = o.input.empty() ? "" : "'" + o.input + "': ";
-    std::fprintf(stderr, "uttex %s: %scan't %s (%s)\n", command, name.c_str(), step,
+    std::fprintf(Messages(), "uttex %s: %scan't %s (%s)\n", command, name.c_str(), step,
                  ResultName(hr).c_str());
     return false;
   }
