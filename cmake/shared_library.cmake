@@ -5,8 +5,11 @@
 # The runtime joins the process's module list as "d3d9.dll" from a static initialiser in an
 # object nothing else refers to: the shared object is made of every object of the layers (not
 # of their archives, from which the linker would drop it), so it runs when libut.so is loaded.
+# Nothing in the library relies on a program replacing one of its functions, so the compiler
+# may still inline and call them directly (as it does in a program's own code).
 foreach(_ut_layer ut d3d9runtime d3d9 win32)
   set_target_properties(${_ut_layer} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${_ut_layer} PRIVATE -fno-semantic-interposition)
 endforeach()
 
 add_library(ut_shared SHARED $<TARGET_OBJECTS:ut> $<TARGET_OBJECTS:d3d9runtime>
