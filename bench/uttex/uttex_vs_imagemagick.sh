@@ -7,8 +7,9 @@
 #    to DXT1 DDS files with the full mip chain, one worker per core, against `mogrify -format
 #    dds -define dds:compression=dxt1` (ImageMagick's own threads): uttex with the library's
 #    default filter (triangle with dithering), and without dithering (--filter triangle); also
-#    with --threads 1, and with --mips 1: ImageMagick 6 writes one level for sides that are not
-#    powers of two, whatever dds:mipmaps says, so its job is the --mips 1 one.
+#    with the mip levels made from the values as stored (--type linear) rather than in linear
+#    light, with --threads 1, and with --mips 1: ImageMagick 6 writes one level for sides that
+#    are not powers of two, whatever dds:mipmaps says, so its job is the --mips 1 one.
 # 2. Quality of those files: PSNR of R, G and B together against the PNG, from `uttex compare`
 #    (PSNR = 10 log10(1 / RMSE^2), RMSE over the three channels), mean and range over the 24
 #    files, with and without dithering.
@@ -65,7 +66,7 @@ pair() {
 }
 
 echo "$runs runs each; $(nproc) processors; load: $(cut -d' ' -f1-3 /proc/loadavg)"
-outs="out-ut out-plain out-plain1 out-plain-mips1 out-im"
+outs="out-ut out-plain out-plain-linear out-plain1 out-plain-mips1 out-im"
 # shellcheck disable=SC2086
 rm -rf $outs && mkdir -p $outs
 im="mogrify-im6.q16 -path out-im -format dds -define dds:compression=dxt1 photos/*.png"
@@ -74,6 +75,8 @@ pair "DXT1, full chain, uttex (default filter: triangle, dithered) vs ImageMagic
   "$convert --out-dir out-ut" "$im"
 pair "DXT1, full chain, uttex --filter triangle (no dithering) vs ImageMagick" \
   "$convert --out-dir out-plain --filter triangle" "$im"
+pair "DXT1, full chain, uttex --filter triangle --type linear (mips as stored) vs ImageMagick" \
+  "$convert --out-dir out-plain-linear --filter triangle --type linear" "$im"
 pair "DXT1, full chain, uttex --filter triangle --threads 1 vs ImageMagick" \
   "$convert --out-dir out-plain1 --filter triangle --threads 1" "$im"
 pair "DXT1, one level (ImageMagick's job), uttex --filter triangle --mips 1 vs ImageMagick" \
