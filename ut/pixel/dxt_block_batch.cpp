@@ -31,13 +31,13 @@ void EncodeDxtBlockRow(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const Ut
                        size_t count, bool dither) {
   const auto scalar = ScalarEncoder(alpha);
   size_t j = 0;
-  if (!dither && g_dxtVectorEncoding && ProcessorHasDxtVectorEncoding()) {
+  if (g_dxtVectorEncoding && ProcessorHasDxtVectorEncoding()) {
     for (; j + 8 <= count; j += 8) {
       const unsigned scalarLanes =
-          EncodeDxtBlocksAvx2(alpha, blocks + j * blockBytes, blockBytes, colors + 16 * j);
+          EncodeDxtBlocksAvx2(alpha, blocks + j * blockBytes, blockBytes, colors + 16 * j, dither);
       for (unsigned lane = 0; lane < 8; ++lane) {
         if (scalarLanes & (1u << lane)) {
-          scalar(blocks + (j + lane) * blockBytes, colors + 16 * (j + lane), false);
+          scalar(blocks + (j + lane) * blockBytes, colors + 16 * (j + lane), dither);
         }
       }
     }

@@ -1,7 +1,8 @@
 // Eight DXT blocks at a time, one block per AVX2 lane. Every step is the scalar encoders'
 // arithmetic in the same order (dxt_block_encode.cpp, dxt_endpoint_fit.cpp); their branches
 // become masks, and a loop runs until its last lane has stopped, lanes that stopped keeping
-// their values. Comparisons are chosen to treat NaN as the scalar code's do.
+// their values. Comparisons are chosen to treat NaN as the scalar code's do. With dithering
+// each lane carries its block's quantisation errors (dxt_block_diffusion.h) the same way.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -63,6 +64,40 @@ F Length2(const V3& d) { return Add(Add(Mul(d.r, d.r), Mul(d.g, d.g)), Mul(d.b, 
 F Lookup(const float* table, I k) { return _mm256_permutevar8x32_ps(_mm256_loadu_ps(table), k); }
 I LookupI(const int32_t* table, I k) {
   return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table)), k);
+}
+
+// BlockDiffusion for one channel of eight blocks.
+class DiffusionLanes {
+ public:
+  F Carried(int i) const { return errors_[i]; }
+
+  void Spread(int i, F e) {
+    const int column = i & 3;
+    const bool lastRow = i >= 12;
+    if (column != 3) errors_[i + 1] = Add(errors_[i + 1], Mul(e, Set(kRight)));
+    if (column != 0 && !lastRow) errors_[i + 3] = Add(errors_[i + 3], Mul(e, Set(kBelowLeft)));
+    if (!lastRow) errors_[i + 4] = Add(errors_[i + 4], Mul(e, Set(kBelow)));
+    if (column != 3 && !lastRow) errors_[i + 5] = Add(errors_[i + 5], Mul(e, Set(kBelowRight)));
+  }
+
+ private:
+  F errors_[16] = {};
+};
+
+// entries[index] per lane, index 0..7 (0..3 for four entries): blends on the index's bits,
+// whose sign-bit shifts are the masks blendv reads.
+F PickOf8(const F* entries, I index) {
+  const F bit0 = MaskOf(_mm256_slli_epi32(index, 31));
+  const F bit1 = MaskOf(_mm256_slli_epi32(index, 30));
+  const F bit2 = MaskOf(_mm256_slli_epi32(index, 29));
+  const F low = Select(bit1, Select(bit0, entries[3], entries[2]), Select(bit0, entries[1], entries[0]));
+  const F high = Select(bit1, Select(bit0, entries[7], entries[6]), Select(bit0, entries[5], entries[4]));
+  return Select(bit2, high, low);
+}
+F PickOf4(F e0, F e1, F e2, F e3, I index) {
+  const F bit0 = MaskOf(_mm256_slli_epi32(index, 31));
+  const F bit1 = MaskOf(_mm256_slli_epi32(index, 30));
+  return Select(bit1, Select(bit0, e3, e2), Select(bit0, e1, e0));
 }
 
 // The 16 pixels of eight blocks, channel by channel: [pixel] holds the eight lanes.
@@ -195,15 +230,28 @@ V3 UnpackWeighted(I w) {
   return {Mul(r, Set(kWeightR)), Mul(g, Set(kWeightG)), Mul(b, Set(kWeightB))};
 }
 
-// EncodeColorBlock in the four-colour mode without dithering: the two words and the index word
-// of each lane.
-void EncodeColorLanes(const Lanes& in, I* word0, I* word1, I* indexWord) {
+// EncodeColorBlock in the four-colour mode: the two words and the index word of each lane.
+void EncodeColorLanes(const Lanes& in, bool dither, I* word0, I* word1, I* indexWord) {
   V3 points[16];
-  for (int i = 0; i < 16; ++i) {
-    const F rq = Mul(ToFloat(RoundHalfV(Mul(Set(31.0f), in.r[i]))), Set(kOneOver31));
-    const F gq = Mul(ToFloat(RoundHalfV(Mul(Set(63.0f), in.g[i]))), Set(kOneOver63));
-    const F bq = Mul(ToFloat(RoundHalfV(Mul(Set(31.0f), in.b[i]))), Set(kOneOver31));
-    points[i] = {Mul(rq, Set(kWeightR)), Mul(gq, Set(kWeightG)), Mul(bq, Set(kWeightB))};
+  {
+    DiffusionLanes er, eg, eb;
+    for (int i = 0; i < 16; ++i) {
+      F r = in.r[i], g = in.g[i], b = in.b[i];
+      if (dither) {
+        r = Add(r, er.Carried(i));
+        g = Add(g, eg.Carried(i));
+        b = Add(b, eb.Carried(i));
+      }
+      const F rq = Mul(ToFloat(RoundHalfV(Mul(Set(31.0f), r))), Set(kOneOver31));
+      const F gq = Mul(ToFloat(RoundHalfV(Mul(Set(63.0f), g))), Set(kOneOver63));
+      const F bq = Mul(ToFloat(RoundHalfV(Mul(Set(31.0f), b))), Set(kOneOver31));
+      if (dither) {
+        er.Spread(i, Sub(r, rq));
+        eg.Spread(i, Sub(g, gq));
+        eb.Spread(i, Sub(b, bq));
+      }
+      points[i] = {Mul(rq, Set(kWeightR)), Mul(gq, Set(kWeightG)), Mul(bq, Set(kWeightB))};
+    }
   }
   V3 e0, e1;
   FitColorLanes(points, &e0, &e1);
@@ -219,13 +267,25 @@ void EncodeColorLanes(const Lanes& in, I* word0, I* word1, I* indexWord) {
   const F last = Set(3.0f);
   const F length2 = Length2(D);
   const V3 s = {Div(Mul(D.r, last), length2), Div(Mul(D.g, last), length2), Div(Mul(D.b, last), length2)};
+  // The palette's two colours between the endpoints, for the errors of dithering.
+  const V3 P2 = {Add(E0.r, Mul(D.r, Set(kOneThird))), Add(E0.g, Mul(D.g, Set(kOneThird))),
+                 Add(E0.b, Mul(D.b, Set(kOneThird)))};
+  const V3 P3 = {Add(E0.r, Mul(D.r, Set(kTwoThirds))), Add(E0.g, Mul(D.g, Set(kTwoThirds))),
+                 Add(E0.b, Mul(D.b, Set(kTwoThirds)))};
+  DiffusionLanes er, eg, eb;
   I indices = SetI(0);
   for (int i = 0; i < 16; ++i) {
-    const V3 p = {Mul(in.r[i], Set(kWeightR)), Mul(in.g[i], Set(kWeightG)), Mul(in.b[i], Set(kWeightB))};
+    V3 p = {Mul(in.r[i], Set(kWeightR)), Mul(in.g[i], Set(kWeightG)), Mul(in.b[i], Set(kWeightB))};
+    if (dither) p = {Add(p.r, er.Carried(i)), Add(p.g, eg.Carried(i)), Add(p.b, eb.Carried(i))};
     const F t = Add(Add(Mul(Sub(p.r, E0.r), s.r), Mul(Sub(p.g, E0.g), s.g)), Mul(Sub(p.b, E0.b), s.b));
     I index = LookupI(kColor4IndexPad, ClampI(RoundHalfV(t), SetI(0), SetI(3)));
     index = SelectI(Ge(t, last), SetI(1), index);
     index = SelectI(Le(t, Set(0.0f)), SetI(0), index);
+    if (dither) {
+      er.Spread(i, Sub(p.r, PickOf4(E0.r, E1.r, P2.r, P3.r, index)));
+      eg.Spread(i, Sub(p.g, PickOf4(E0.g, E1.g, P2.g, P3.g, index)));
+      eb.Spread(i, Sub(p.b, PickOf4(E0.b, E1.b, P2.b, P3.b, index)));
+    }
     indices = _mm256_or_si256(indices, _mm256_sllv_epi32(index, SetI(2 * i)));
   }
   *word0 = SelectI(same, t0, c0);
@@ -288,13 +348,25 @@ void Store16(BYTE* p, int32_t v) {
   p[1] = static_cast<BYTE>(v >> 8);
 }
 
-unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const UtColor* colors) {
+unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const UtColor* colors,
+                           bool dither) {
   Lanes in;
   LoadLanes(colors, &in);
   unsigned scalarLanes = 0;
   if (alpha == DxtAlpha::kNone) {
+    // Dithering quantises alpha to 0 or 1 first, and that decides the three-colour mode.
     F transparent = Set(0.0f);
-    for (int i = 0; i < 16; ++i) transparent = Or(transparent, Lt(in.a[i], Set(0.5f)));
+    DiffusionLanes ea;
+    for (int i = 0; i < 16; ++i) {
+      if (dither) {
+        const F a = Add(in.a[i], ea.Carried(i));
+        const F q = ToFloat(RoundHalfV(a));
+        transparent = Or(transparent, Lt(q, Set(0.5f)));
+        ea.Spread(i, Sub(a, q));
+      } else {
+        transparent = Or(transparent, Lt(in.a[i], Set(0.5f)));
+      }
+    }
     scalarLanes = static_cast<unsigned>(_mm256_movemask_ps(transparent));
     if (scalarLanes == 0xFF) return scalarLanes;
   }
@@ -303,7 +375,7 @@ unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, cons
   alignas(32) uint32_t indexWord[8];
   {
     I w0, w1, ix;
-    EncodeColorLanes(in, &w0, &w1, &ix);
+    EncodeColorLanes(in, dither, &w0, &w1, &ix);
     _mm256_store_si256(reinterpret_cast<__m256i*>(word0), w0);
     _mm256_store_si256(reinterpret_cast<__m256i*>(word1), w1);
     _mm256_store_si256(reinterpret_cast<__m256i*>(indexWord), ix);
@@ -320,8 +392,11 @@ unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, cons
 
   if (alpha == DxtAlpha::kExplicit) {
     I low = SetI(0), high = SetI(0);
+    DiffusionLanes ea;
     for (int i = 0; i < 16; ++i) {
-      const I q = ClampI(RoundHalfV(Mul(Set(15.0f), in.a[i])), SetI(0), SetI(15));
+      const F a = dither ? Add(in.a[i], ea.Carried(i)) : in.a[i];
+      const I q = ClampI(RoundHalfV(Mul(Set(15.0f), a)), SetI(0), SetI(15));
+      if (dither) ea.Spread(i, Sub(a, Mul(ToFloat(q), Set(kOneOver15))));
       if (i < 8) {
         low = _mm256_or_si256(low, _mm256_sllv_epi32(q, SetI(4 * i)));
       } else {
@@ -341,10 +416,15 @@ unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, cons
   // Interpolated alpha.
   F quantized[16];
   F smallest = in.a[0], largest = in.a[0];
-  for (int i = 0; i < 16; ++i) {
-    quantized[i] = Mul(ToFloat(RoundHalfV(Mul(Set(255.0f), in.a[i]))), Set(kOneOver255));
-    smallest = _mm256_min_ps(quantized[i], smallest);
-    largest = _mm256_max_ps(quantized[i], largest);
+  {
+    DiffusionLanes ea;
+    for (int i = 0; i < 16; ++i) {
+      const F a = dither ? Add(in.a[i], ea.Carried(i)) : in.a[i];
+      quantized[i] = Mul(ToFloat(RoundHalfV(Mul(Set(255.0f), a))), Set(kOneOver255));
+      if (dither) ea.Spread(i, Sub(a, quantized[i]));
+      smallest = _mm256_min_ps(quantized[i], smallest);
+      largest = _mm256_max_ps(quantized[i], largest);
+    }
   }
   const F allOpaque = Eq(smallest, Set(1.0f));
   const F six = Or(Eq(smallest, Set(0.0f)), Eq(largest, Set(1.0f)));
@@ -360,9 +440,21 @@ unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, cons
   const F s = Select(Ne(a0, a1), Div(last, Sub(a1, a0)), Set(0.0f));
   const F equalSix = And(six, Eq(a0, a1));
   const F a0Half = Mul(a0, Set(0.5f)), a1Half = Mul(Add(a1, Set(1.0f)), Set(0.5f));
+  // AlphaPalette, both modes, for the errors of dithering.
+  F palette[8] = {a0, a1};
+  for (int i = 1; i <= 6; ++i) {
+    const F eight = Mul(Add(Mul(Set(static_cast<float>(7 - i)), a0), Mul(Set(static_cast<float>(i)), a1)),
+                        Set(kOneOver7));
+    F six6 = i == 5 ? Set(0.0f) : Set(1.0f);
+    if (i <= 4) {
+      six6 = Mul(Add(Mul(Set(static_cast<float>(5 - i)), a0), Mul(Set(static_cast<float>(i)), a1)), Set(0.2f));
+    }
+    palette[i + 1] = Select(six, six6, eight);
+  }
+  DiffusionLanes ea;
   I lowIndices = SetI(0), highIndices = SetI(0);
   for (int i = 0; i < 16; ++i) {
-    const F a = in.a[i];
+    const F a = dither ? Add(in.a[i], ea.Carried(i)) : in.a[i];
     const F t = Mul(Sub(a, a0), s);
     const F clear = Le(a, a0Half), opaque = Ge(a, a1Half);
     const I k = ClampI(RoundHalfV(t), SetI(0), lastIndex);
@@ -372,6 +464,7 @@ unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, cons
     index = SelectI(atLow, SelectI(And(six, clear), SetI(6), SetI(0)), index);
     // Equal endpoints in the six-value mode: 0, the endpoint or 1, whichever is nearest.
     index = SelectI(equalSix, SelectI(clear, SetI(6), SelectI(opaque, SetI(7), SetI(0))), index);
+    if (dither) ea.Spread(i, Sub(a, PickOf8(palette, index)));
     if (i < 8) {
       lowIndices = _mm256_or_si256(lowIndices, _mm256_sllv_epi32(index, SetI(3 * i)));
     } else {
@@ -403,8 +496,9 @@ unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, cons
 
 // The caller is SSE code: leave the upper halves of the vector registers cleared whatever the
 // build (see upper_state_cleared.h).
-unsigned EncodeDxtBlocksAvx2(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const UtColor* colors) {
-  const unsigned scalarLanes = EncodeEightBlocks(alpha, blocks, blockBytes, colors);
+unsigned EncodeDxtBlocksAvx2(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, const UtColor* colors,
+                             bool dither) {
+  const unsigned scalarLanes = EncodeEightBlocks(alpha, blocks, blockBytes, colors, dither);
   _mm256_zeroupper();
   return scalarLanes;
 }

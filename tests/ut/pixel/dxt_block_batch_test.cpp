@@ -1,5 +1,6 @@
 // The vector form of the block encoders against the scalar ones: bit-identical blocks over
-// random blocks of every kind that takes a different road through the encoders.
+// random blocks of every kind that takes a different road through the encoders, with and
+// without dithering.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,22 +14,26 @@
 
 namespace {
 
-// One block of kind `kind`: noise, two colours, a gradient, one colour, nearly one colour;
-// with alphas smooth, binary, all opaque, all one value, or 0, one value and 1.
+// One block of kind `kind`: noise, two colours, a gradient, one colour, nearly one colour,
+// every channel at 0 or 1; with alphas smooth, binary, all opaque, all one value, or 0, one
+// value and 1.
 void MakeBlock(std::mt19937& random, int kind, UtColor* colors) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const UtColor a(unit(random), unit(random), unit(random), unit(random));
   const UtColor b(unit(random), unit(random), unit(random), unit(random));
   const float oneAlpha = (random() & 1) ? 0.5f : unit(random);
   for (int i = 0; i < 16; ++i) {
-    switch (kind % 5) {
+    switch (kind % 6) {
       case 0: colors[i] = UtColor(unit(random), unit(random), unit(random), unit(random)); break;
       case 1: colors[i] = (random() & 1) ? a : b; break;
       case 2: colors[i] = a + (b - a) * (static_cast<float>(i) / 15.0f); break;
       case 3: colors[i] = a; break;
-      default: colors[i] = a + UtColor(1, 1, 1, 1) * (unit(random) * 0.004f); break;
+      case 4: colors[i] = a + UtColor(1, 1, 1, 1) * (unit(random) * 0.004f); break;
+      default:
+        colors[i] = UtColor(float(random() & 1), float(random() & 1), float(random() & 1), float(random() & 1));
+        break;
     }
-    switch ((kind / 5) % 5) {
+    switch ((kind / 6) % 5) {
       case 1: colors[i].a = (random() & 1) ? 1.0f : 0.0f; break;
       case 2: colors[i].a = 1.0f; break;
       case 3: colors[i].a = oneAlpha; break;
@@ -50,17 +55,18 @@ TEST(DxtBlockBatch, VectorBlocksAreTheScalarBlocks) {
   std::mt19937 random(99);
   constexpr size_t kBlocks = 8 * 250;
   std::vector<UtColor> colors(16 * kBlocks);
-  for (size_t j = 0; j < kBlocks; ++j) MakeBlock(random, static_cast<int>(random() % 25), &colors[16 * j]);
+  for (size_t j = 0; j < kBlocks; ++j) MakeBlock(random, static_cast<int>(random() % 30), &colors[16 * j]);
   for (const Case& c : cases) {
+   for (const bool dither : {false, true}) {
     std::vector<uint8_t> vector(kBlocks * c.blockBytes, 0xCD), scalar(kBlocks * c.blockBytes, 0xCD);
     SetDxtVectorEncoding(true);
     if (VectorUpperStateKnown()) ClearVectorUpperState();
-    EncodeDxtBlockRow(c.alpha, vector.data(), c.blockBytes, colors.data(), kBlocks, false);
+    EncodeDxtBlockRow(c.alpha, vector.data(), c.blockBytes, colors.data(), kBlocks, dither);
     // The callers are SSE code, which the AVX state would slow down several times over.
     if (VectorUpperStateKnown()) {
       EXPECT_FALSE(VectorUpperStateInUse()) << "alpha kind " << int(c.alpha) << ": upper halves left in use";
     }
-    for (size_t j = 0; j < kBlocks; ++j) c.scalar(&scalar[j * c.blockBytes], &colors[16 * j], false);
+    for (size_t j = 0; j < kBlocks; ++j) c.scalar(&scalar[j * c.blockBytes], &colors[16 * j], dither);
     int failures = 0;
     for (size_t j = 0; j < kBlocks && failures < 5; ++j) {
       const std::string got = HexBytes(&vector[j * c.blockBytes], c.blockBytes);
@@ -69,15 +75,16 @@ TEST(DxtBlockBatch, VectorBlocksAreTheScalarBlocks) {
         ++failures;
         std::string pixels;
         for (int i = 0; i < 16; ++i) pixels += ColorText(colors[16 * j + i]) + " ";
-        ADD_FAILURE() << "alpha kind " << int(c.alpha) << " block " << j << ": vector " << got << ", scalar "
-                      << want << "\n  pixels " << pixels;
+        ADD_FAILURE() << "alpha kind " << int(c.alpha) << (dither ? " dithered" : "") << " block " << j
+                      << ": vector " << got << ", scalar " << want << "\n  pixels " << pixels;
       }
     }
+   }
   }
 }
 
 // Through the codec, rows of 40 blocks (five groups of eight) with and without the vector form,
-// premultiplied formats included.
+// premultiplied formats included, dithered and not.
 TEST(DxtBlockBatch, CodecRowsAreTheSameEitherWay) {
   std::mt19937 random(4);
   constexpr UINT kWidth = 160, kHeight = 8;
@@ -85,17 +92,20 @@ TEST(DxtBlockBatch, CodecRowsAreTheSameEitherWay) {
   for (UINT by = 0; by < kHeight / 4; ++by) {
     for (UINT bx = 0; bx < kWidth / 4; ++bx) {
       UtColor block[16];
-      MakeBlock(random, static_cast<int>(random() % 25), block);
+      MakeBlock(random, static_cast<int>(random() % 30), block);
       for (int i = 0; i < 16; ++i) pixels[(4 * by + i / 4) * size_t{kWidth} + 4 * bx + i % 4] = block[i];
     }
   }
+  for (const bool dither : {false, true})
   for (D3DFORMAT f : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
+    BlockOptions options;
+    options.orderedDither = dither ? TRUE : FALSE;
     const UINT pitch = kWidth / 4 * (f == D3DFMT_DXT1 ? 8 : 16);
     std::vector<uint8_t> results[2];
     for (int vector = 0; vector < 2; ++vector) {
       SetDxtVectorEncoding(vector == 1);
       results[vector].assign(size_t{pitch} * (kHeight / 4), 0);
-      std::unique_ptr<PixelCodec> codec = CreatePixelCodec(MakeBlock(results[vector].data(), f, pitch, kWidth, kHeight));
+      std::unique_ptr<PixelCodec> codec = CreatePixelCodec(MakeBlock(results[vector].data(), f, pitch, kWidth, kHeight, 1, 0, options));
       std::vector<UtColor> row(kWidth);
       for (UINT y = 0; y < kHeight; ++y) {
         std::copy(&pixels[size_t{y} * kWidth], &pixels[size_t{y} * kWidth] + kWidth, row.begin());
@@ -103,7 +113,7 @@ TEST(DxtBlockBatch, CodecRowsAreTheSameEitherWay) {
       }
     }
     SetDxtVectorEncoding(true);
-    EXPECT_TRUE(results[0] == results[1]) << "format " << f;
+    EXPECT_TRUE(results[0] == results[1]) << "format " << f << (dither ? " dithered" : "");
   }
 }
 
