@@ -2,8 +2,9 @@
 // the library's DXT1 and DXT5 encoding (the codec's rows, staging and blocks) beside stb_dxt in
 // its high-quality mode on the same picture, in the same run, and the quality of each as the
 // PSNR of red, green and blue together and of alpha against the source (counters psnr_rgb and
-// psnr_alpha). Goal: at least stb_dxt's throughput. Decoding is measured against a memcpy of
-// the decoded colours.
+// psnr_alpha). Goal: at least stb_dxt's throughput. Also dithered (the library's default
+// filters dither), against stb_dxt and against the scalar block encoders dithering the same
+// picture. Decoding is measured against a memcpy of the decoded colours.
 #include <benchmark/benchmark.h>
 
 #include <cstring>  // stb_dxt uses memcpy without including it
@@ -20,6 +21,7 @@
 #include "bench/common/bench_ratios.h"
 #include "bench/common/photo_jpeg.h"
 #include "ut/pixel/create_pixel_codec.h"
+#include "ut/pixel/dxt_block_batch.h"
 
 namespace {
 
@@ -60,8 +62,9 @@ const Picture& ThePicture() {
 
 UINT BlockBytes(D3DFORMAT f) { return f == D3DFMT_DXT1 ? 8 : 16; }
 
-PixelBlockDesc Desc(void* bits, D3DFORMAT f) {
+PixelBlockDesc Desc(void* bits, D3DFORMAT f, bool dither = false) {
   PixelBlockDesc d{};
+  d.orderedDither = dither ? TRUE : FALSE;
   d.bits = bits;
   d.format = f;
   d.rowPitch = kSize / 4 * BlockBytes(f);
@@ -91,13 +94,18 @@ void ReportQuality(benchmark::State& state, D3DFORMAT f, const std::vector<uint8
   if (f != D3DFMT_DXT1) state.counters["psnr_alpha"] = psnr(alpha, double(kPixels));
 }
 
-void UtEncode(benchmark::State& state, D3DFORMAT f) {
+// How the library encodes: plain, dithered, or dithered by the scalar block encoders alone.
+enum class Encoding { kPlain, kDithered, kDitheredScalar };
+
+void UtEncode(benchmark::State& state, D3DFORMAT f, Encoding encoding = Encoding::kPlain) {
+  SetDxtVectorEncoding(encoding != Encoding::kDitheredScalar);
+  const bool dither = encoding != Encoding::kPlain;
   const Picture& p = ThePicture();
   const std::vector<UtColor>& colors = f == D3DFMT_DXT1 ? p.opaque : p.colors;
   std::vector<uint8_t> blocks(kPixels / 16 * BlockBytes(f));
   std::vector<UtColor> row(kSize);
   for (auto _ : state) {
-    std::unique_ptr<PixelCodec> codec = CreatePixelCodec(Desc(blocks.data(), f));
+    std::unique_ptr<PixelCodec> codec = CreatePixelCodec(Desc(blocks.data(), f, dither));
     for (UINT y = 0; y < kSize; ++y) {
       // EncodeRow may overwrite its input.
       std::memcpy(row.data(), &colors[size_t{y} * kSize], kSize * sizeof(UtColor));
@@ -105,6 +113,7 @@ void UtEncode(benchmark::State& state, D3DFORMAT f) {
     }
     benchmark::DoNotOptimize(blocks.data());
   }
+  SetDxtVectorEncoding(true);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
   ReportQuality(state, f, blocks);
 }
@@ -172,6 +181,10 @@ DXT_BENCH(UtEncode, DXT1, D3DFMT_DXT1);
 DXT_BENCH(StbEncodeHighQuality, DXT1, D3DFMT_DXT1);
 DXT_BENCH(UtEncode, DXT5, D3DFMT_DXT5);
 DXT_BENCH(StbEncodeHighQuality, DXT5, D3DFMT_DXT5);
+DXT_BENCH(UtEncode, DXT1Dithered, D3DFMT_DXT1, Encoding::kDithered);
+DXT_BENCH(UtEncode, DXT1DitheredScalar, D3DFMT_DXT1, Encoding::kDitheredScalar);
+DXT_BENCH(UtEncode, DXT5Dithered, D3DFMT_DXT5, Encoding::kDithered);
+DXT_BENCH(UtEncode, DXT5DitheredScalar, D3DFMT_DXT5, Encoding::kDitheredScalar);
 DXT_BENCH(UtDecode, DXT1, D3DFMT_DXT1);
 DXT_BENCH(UtDecode, DXT5, D3DFMT_DXT5);
 BENCHMARK(MemcpyDecodedColors)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -181,6 +194,14 @@ BENCHMARK(MemcpyDecodedColors)->Unit(benchmark::kMillisecond)->Repetitions(5)->R
                         "StbEncodeHighQuality/DXT1", 1.0}) &&
     RegisterBenchRatio({"DXT5 encode of 2048 x 2048 against stb_dxt high quality", "UtEncode/DXT5",
                         "StbEncodeHighQuality/DXT5", 1.0}) &&
+    RegisterBenchRatio({"DXT1 dithered encode against stb_dxt high quality", "UtEncode/DXT1Dithered",
+                        "StbEncodeHighQuality/DXT1", 1.0}) &&
+    RegisterBenchRatio({"DXT5 dithered encode against stb_dxt high quality", "UtEncode/DXT5Dithered",
+                        "StbEncodeHighQuality/DXT5", 1.0}) &&
+    RegisterBenchRatio({"DXT1 dithered encode against the scalar block encoders", "UtEncode/DXT1Dithered",
+                        "UtEncode/DXT1DitheredScalar", 0}) &&
+    RegisterBenchRatio({"DXT5 dithered encode against the scalar block encoders", "UtEncode/DXT5Dithered",
+                        "UtEncode/DXT5DitheredScalar", 0}) &&
     RegisterBenchRatio({"DXT1 decode to colours against a memcpy of the colours", "UtDecode/DXT1",
                         "MemcpyDecodedColors", 0}) &&
     RegisterBenchRatio({"DXT5 decode to colours against a memcpy of the colours", "UtDecode/DXT5",
