@@ -15,25 +15,29 @@
 namespace {
 
 // One block of kind `kind`: noise, two colours, a gradient, one colour, nearly one colour,
-// every channel at 0 or 1; with alphas smooth, binary, all opaque, all one value, or 0, one
-// value and 1.
+// every channel at 0 or 1, noise reaching past 0 and 1 (float sources are not clamped); with
+// alphas smooth, binary, all opaque, all one value, or 0, one value and 1.
 void MakeBlock(std::mt19937& random, int kind, UtColor* colors) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const UtColor a(unit(random), unit(random), unit(random), unit(random));
   const UtColor b(unit(random), unit(random), unit(random), unit(random));
   const float oneAlpha = (random() & 1) ? 0.5f : unit(random);
   for (int i = 0; i < 16; ++i) {
-    switch (kind % 6) {
+    switch (kind % 7) {
       case 0: colors[i] = UtColor(unit(random), unit(random), unit(random), unit(random)); break;
       case 1: colors[i] = (random() & 1) ? a : b; break;
       case 2: colors[i] = a + (b - a) * (static_cast<float>(i) / 15.0f); break;
       case 3: colors[i] = a; break;
       case 4: colors[i] = a + UtColor(1, 1, 1, 1) * (unit(random) * 0.004f); break;
-      default:
+      case 5:
         colors[i] = UtColor(float(random() & 1), float(random() & 1), float(random() & 1), float(random() & 1));
         break;
+      default:
+        colors[i] = UtColor(1.2f * unit(random) - 0.1f, 1.2f * unit(random) - 0.1f, 1.2f * unit(random) - 0.1f,
+                            1.2f * unit(random) - 0.1f);
+        break;
     }
-    switch ((kind / 6) % 5) {
+    switch ((kind / 7) % 5) {
       case 1: colors[i].a = (random() & 1) ? 1.0f : 0.0f; break;
       case 2: colors[i].a = 1.0f; break;
       case 3: colors[i].a = oneAlpha; break;
@@ -55,7 +59,7 @@ TEST(DxtBlockBatch, VectorBlocksAreTheScalarBlocks) {
   std::mt19937 random(99);
   constexpr size_t kBlocks = 8 * 250;
   std::vector<UtColor> colors(16 * kBlocks);
-  for (size_t j = 0; j < kBlocks; ++j) MakeBlock(random, static_cast<int>(random() % 30), &colors[16 * j]);
+  for (size_t j = 0; j < kBlocks; ++j) MakeBlock(random, static_cast<int>(random() % 35), &colors[16 * j]);
   for (const Case& c : cases) {
    for (const bool dither : {false, true}) {
     std::vector<uint8_t> vector(kBlocks * c.blockBytes, 0xCD), scalar(kBlocks * c.blockBytes, 0xCD);
@@ -92,7 +96,7 @@ TEST(DxtBlockBatch, CodecRowsAreTheSameEitherWay) {
   for (UINT by = 0; by < kHeight / 4; ++by) {
     for (UINT bx = 0; bx < kWidth / 4; ++bx) {
       UtColor block[16];
-      MakeBlock(random, static_cast<int>(random() % 30), block);
+      MakeBlock(random, static_cast<int>(random() % 35), block);
       for (int i = 0; i < 16; ++i) pixels[(4 * by + i / 4) * size_t{kWidth} + 4 * bx + i % 4] = block[i];
     }
   }
