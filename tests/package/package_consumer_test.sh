@@ -49,7 +49,9 @@ for program in cmake-static/texture_to_dds pc-static-main; do
     fail "$program loads $(ldd "$work/$program" | grep libut)"
 done
 for program in cmake-shared/texture_to_dds pc-shared-main; do
-  ldd "$work/$program" | grep -q "libut.so.0 => $prefix/lib/libut.so.0" ||
+  # grep reads the whole list (no -q): quitting at the match would leave ldd writing into a
+  # closed pipe, which pipefail reports as a failure.
+  ldd "$work/$program" | grep "libut.so.0 => $prefix/lib/libut.so.0" >/dev/null ||
     fail "$program does not load the installed libut.so: $(ldd "$work/$program")"
 done
 
@@ -58,7 +60,7 @@ for linking in static shared; do
   program=$work/pc-$linking-runtime_module_check
   UT_DEBUG_OUTPUT=1 UT_REGISTRY_FILE=$work/no-registry.reg "$program" 2>"$work/stderr" ||
     fail "$program failed: $(cat "$work/stderr")"
-  sed -n '1,/^-- muted --$/p' "$work/stderr" | grep -q "Direct3DCreate9" ||
+  sed -n '1,/^-- muted --$/p' "$work/stderr" | grep "Direct3DCreate9" >/dev/null ||
     fail "$linking: the runtime reported nothing: $(cat "$work/stderr")"
   [ -z "$(sed '1,/^-- muted --$/d' "$work/stderr")" ] ||
     fail "$linking: UtDebugMute did not reach the runtime: $(cat "$work/stderr")"
