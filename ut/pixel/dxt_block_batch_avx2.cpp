@@ -440,16 +440,15 @@ unsigned EncodeEightBlocks(DxtAlpha alpha, BYTE* blocks, size_t blockBytes, cons
   const F s = Select(Ne(a0, a1), Div(last, Sub(a1, a0)), Set(0.0f));
   const F equalSix = And(six, Eq(a0, a1));
   const F a0Half = Mul(a0, Set(0.5f)), a1Half = Mul(Add(a1, Set(1.0f)), Set(0.5f));
-  // AlphaPalette, both modes, for the errors of dithering.
+  // AlphaPalette in either mode, for the errors of dithering; the six-value mode ends with 0, 1.
   F palette[8] = {a0, a1};
   for (int i = 1; i <= 6; ++i) {
     const F eight = Mul(Add(Mul(Set(static_cast<float>(7 - i)), a0), Mul(Set(static_cast<float>(i)), a1)),
                         Set(kOneOver7));
-    F six6 = i == 5 ? Set(0.0f) : Set(1.0f);
-    if (i <= 4) {
-      six6 = Mul(Add(Mul(Set(static_cast<float>(5 - i)), a0), Mul(Set(static_cast<float>(i)), a1)), Set(0.2f));
-    }
-    palette[i + 1] = Select(six, six6, eight);
+    const F sixValue =
+        i <= 4 ? Mul(Add(Mul(Set(static_cast<float>(5 - i)), a0), Mul(Set(static_cast<float>(i)), a1)), Set(0.2f))
+               : Set(i == 5 ? 0.0f : 1.0f);
+    palette[i + 1] = Select(six, sixValue, eight);
   }
   DiffusionLanes ea;
   I lowIndices = SetI(0), highIndices = SetI(0);
