@@ -101,12 +101,10 @@ using LoadTop = std::function<bool(IDirect3DBaseTexture9* texture, DWORD filter)
 bool FilterAndSave(const char* command, IDirect3DBaseTexture9* texture, const ConvertOptions& o,
                    const LevelSource& source, const LoadTop& load_top,
                    const std::string& output) {
-  const auto load_working = [&](DWORD filter, IDirect3DBaseTexture9** working) {
-    HRESULT made = CreateWorkingTexture(texture, working);
-    if (SUCCEEDED(made) && !load_top(*working, filter)) made = E_FAIL;
-    return made;
+  const auto load_working_top = [&](DWORD filter, IDirect3DBaseTexture9* working) {
+    return load_top(working, filter) ? S_OK : E_FAIL;
   };
-  if (!MakeKindLevels(command, o, source, texture, load_working)) return false;
+  if (!MakeKindLevels(command, o, source, texture, nullptr, load_working_top)) return false;
   const HRESULT hr = UtSaveTextureToFileA(output.c_str(), UT_IFF_DDS, texture, nullptr);
   if (FAILED(hr)) {
     std::fprintf(stderr, "uttex %s: can't write '%s' as DDS (%s)\n", command, output.c_str(),

@@ -202,14 +202,14 @@ D3DFORMAT FormatOf(IDirect3DBaseTexture9* texture) {
   return format;
 }
 
-// Converts every face of `level` of the working texture into the same level of `texture`.
-HRESULT StoreLevel(IDirect3DBaseTexture9* working, IDirect3DBaseTexture9* texture, UINT level,
-                   DWORD filter) {
+// Converts every face of level `from` of the working texture into level `level` of `texture`.
+HRESULT StoreLevel(IDirect3DBaseTexture9* working, UINT from, IDirect3DBaseTexture9* texture,
+                   UINT level, DWORD filter) {
   const D3DRESOURCETYPE type = texture->GetType();
   if (type == D3DRTYPE_VOLUMETEXTURE) {
     Ref<IDirect3DVolume9> source, destination;
     HRESULT hr =
-        static_cast<IDirect3DVolumeTexture9*>(working)->GetVolumeLevel(level, source.out());
+        static_cast<IDirect3DVolumeTexture9*>(working)->GetVolumeLevel(from, source.out());
     if (SUCCEEDED(hr))
       hr = static_cast<IDirect3DVolumeTexture9*>(texture)->GetVolumeLevel(level,
                                                                            destination.out());
@@ -223,12 +223,12 @@ HRESULT StoreLevel(IDirect3DBaseTexture9* working, IDirect3DBaseTexture9* textur
     HRESULT hr = S_OK;
     if (type == D3DRTYPE_CUBETEXTURE) {
       const auto f = static_cast<D3DCUBEMAP_FACES>(face);
-      hr = static_cast<IDirect3DCubeTexture9*>(working)->GetCubeMapSurface(f, level, source.out());
+      hr = static_cast<IDirect3DCubeTexture9*>(working)->GetCubeMapSurface(f, from, source.out());
       if (SUCCEEDED(hr))
         hr = static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(f, level,
                                                                              destination.out());
     } else {
-      hr = static_cast<IDirect3DTexture9*>(working)->GetSurfaceLevel(level, source.out());
+      hr = static_cast<IDirect3DTexture9*>(working)->GetSurfaceLevel(from, source.out());
       if (SUCCEEDED(hr))
         hr = static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(level, destination.out());
     }
@@ -259,15 +259,17 @@ constexpr DWORD kDitherBits = UT_FILTER_DITHER | UT_FILTER_DITHER_DIFFUSION;
 
 }  // namespace
 
-HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9** working) {
+HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9** working,
+                             UINT first) {
+  if (first >= texture->GetLevelCount()) return D3DERR_INVALIDCALL;
   IDirect3DDevice9* device = nullptr;
   HRESULT hr = texture->GetDevice(&device);
   if (FAILED(hr)) return hr;
-  const UINT levels = texture->GetLevelCount();
+  const UINT levels = texture->GetLevelCount() - first;
   switch (texture->GetType()) {
     case D3DRTYPE_CUBETEXTURE: {
       D3DSURFACE_DESC desc = {};
-      static_cast<IDirect3DCubeTexture9*>(texture)->GetLevelDesc(0, &desc);
+      static_cast<IDirect3DCubeTexture9*>(texture)->GetLevelDesc(first, &desc);
       IDirect3DCubeTexture9* cube = nullptr;
       hr = UtCreateCubeTexture(device, desc.Width, levels, 0, D3DFMT_A32B32G32R32F,
                                D3DPOOL_SCRATCH, &cube);
@@ -276,7 +278,7 @@ HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTextur
     }
     case D3DRTYPE_VOLUMETEXTURE: {
       D3DVOLUME_DESC desc = {};
-      static_cast<IDirect3DVolumeTexture9*>(texture)->GetLevelDesc(0, &desc);
+      static_cast<IDirect3DVolumeTexture9*>(texture)->GetLevelDesc(first, &desc);
       IDirect3DVolumeTexture9* volume = nullptr;
       hr = UtCreateVolumeTexture(device, desc.Width, desc.Height, desc.Depth, levels, 0,
                                  D3DFMT_A32B32G32R32F, D3DPOOL_SCRATCH, &volume);
@@ -285,7 +287,7 @@ HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTextur
     }
     default: {
       D3DSURFACE_DESC desc = {};
-      static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(0, &desc);
+      static_cast<IDirect3DTexture9*>(texture)->GetLevelDesc(first, &desc);
       IDirect3DTexture9* flat = nullptr;
       hr = UtCreateTexture(device, desc.Width, desc.Height, levels, 0, D3DFMT_A32B32G32R32F,
                            D3DPOOL_SCRATCH, &flat);
@@ -297,25 +299,60 @@ HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTextur
   return hr;
 }
 
-bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSource& source,
-                    IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load) {
+namespace {
+
+// The image kind as it applies to one texture made from one source.
+struct ResolvedKind {
+  ImageType type = ImageType::kLinear;
+  ValueKind source_kind = ValueKind::kUnsigned, texture_kind = ValueKind::kUnsigned;
+  UINT levels = 1, source_levels = 1;
+  bool in_floats = false;
+  UINT first_replaced = 0;
+};
+
+ResolvedKind Resolve(const ConvertOptions& o, const LevelSource& source, D3DFORMAT format,
+                     UINT levels) {
   const ImageKindOptions& kinds = o.kinds;
-  const ValueKind source_kind = ValueKindOf(source.format);
-  const ValueKind texture_kind = ValueKindOf(FormatOf(texture));
-  ImageType type = ResolveImageType(kinds.type, source.format);
+  ResolvedKind r;
+  r.source_kind = ValueKindOf(source.format);
+  r.texture_kind = ValueKindOf(format);
+  r.type = ResolveImageType(kinds.type, source.format);
   // Signed formats store no gamma: colours in them are filtered as stored.
-  if (type == ImageType::kColor &&
-      (texture_kind == ValueKind::kSigned || texture_kind == ValueKind::kSignedRgb))
-    type = ImageType::kLinear;
-  const bool color = type == ImageType::kColor, normal = type == ImageType::kNormal;
-  const UINT levels = texture->GetLevelCount();
-  const UINT source_levels = std::clamp(source.levels, 1u, levels);
-  DWORD mip_filter = o.mip_filter == UT_DEFAULT ? source.default_mip_filter : o.mip_filter;
+  if (r.type == ImageType::kColor &&
+      (r.texture_kind == ValueKind::kSigned || r.texture_kind == ValueKind::kSignedRgb))
+    r.type = ImageType::kLinear;
+  const bool normal = r.type == ImageType::kNormal;
+  r.levels = levels;
+  r.source_levels = std::clamp(source.levels, 1u, levels);
   // Values as stored, or every level taken as it is stored in the source: the library's own
   // conversion and mip filtering make the levels.
-  if (!NeedsWorkingTexture(type, kinds) ||
-      (levels == source_levels && !source.resized && !normal &&
-       (!kinds.alpha_reference || levels == 1))) {
+  r.in_floats = NeedsWorkingTexture(r.type, kinds) &&
+                !(levels == r.source_levels && !source.resized && !normal &&
+                  (!kinds.alpha_reference || levels == 1));
+  // The source's own levels, converted by the library as they are stored, stay unless they
+  // were resampled or their values were changed here.
+  r.first_replaced = source.resized || normal ? 0 : r.source_levels;
+  if (kinds.alpha_reference) r.first_replaced = std::min(r.first_replaced, 1u);
+  return r;
+}
+
+}  // namespace
+
+KindLevelPlan PlanKindLevels(const ConvertOptions& o, const LevelSource& source,
+                             D3DFORMAT format, UINT levels) {
+  const ResolvedKind r = Resolve(o, source, format, levels);
+  return {r.in_floats, r.in_floats ? r.first_replaced : levels};
+}
+
+bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSource& source,
+                    IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load,
+                    const LoadWorkingTop& load_top) {
+  const ImageKindOptions& kinds = o.kinds;
+  const ResolvedKind r = Resolve(o, source, FormatOf(texture), texture->GetLevelCount());
+  const bool color = r.type == ImageType::kColor, normal = r.type == ImageType::kNormal;
+  const UINT levels = r.levels, source_levels = r.source_levels;
+  DWORD mip_filter = o.mip_filter == UT_DEFAULT ? source.default_mip_filter : o.mip_filter;
+  if (!r.in_floats) {
     if (source.lower_levels_made || levels == source_levels) return true;
     const HRESULT hr = UtFilterTexture(texture, nullptr, source_levels - 1, mip_filter);
     if (FAILED(hr))
@@ -330,17 +367,45 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
   if (mip_filter == UT_DEFAULT)
     mip_filter =
         SidesArePowersOfTwo(texture) ? UT_FILTER_BOX : UT_FILTER_TRIANGLE | UT_FILTER_DITHER;
+  // The levels below the source's are filtered from its last one, in floats: no gamma and no
+  // dithering (neither would be right in linear light).
+  const DWORD chain_filter = mip_filter & ~(UT_FILTER_SRGB | kDitherBits);
   const DWORD gamma_in = color ? UT_FILTER_SRGB_IN : 0;
   const DWORD gamma_out = color ? UT_FILTER_SRGB_OUT : 0;
+  const UINT first = r.first_replaced;
+  // When the top level is kept and nothing is done to it in floats, it serves only as the
+  // source of level 1. A box or point mip filter makes each level from the one above alone, so
+  // level 1 is then resampled from the source directly (decoded on the way, as the top level
+  // would have been): the working texture starts at level 1 and the top is never held in
+  // floats. A volume's slices are loaded one by one, so its depth can't be halved that way.
+  const DWORD chain_type = chain_filter & 0xFF;
+  const bool cube = texture->GetType() == D3DRTYPE_CUBETEXTURE;
+  const UINT base = load_top && first == 1 && source_levels == 1 && !normal &&
+                            !kinds.premultiply && !kinds.alpha_reference &&
+                            texture->GetType() != D3DRTYPE_VOLUMETEXTURE &&
+                            (chain_type == UT_FILTER_BOX || chain_type == UT_FILTER_POINT)
+                        ? 1
+                        : 0;
   Ref<IDirect3DBaseTexture9> working;
-  HRESULT hr = load((filter & ~UT_FILTER_SRGB) | gamma_in, working.out());
+  HRESULT hr = S_OK;
+  if (load_top) {
+    // The library's mip filtering mirrors at a cube face's edges; so does the load of level 1.
+    const DWORD top_filter =
+        base ? chain_filter | (cube ? UT_FILTER_MIRROR : 0) : filter & ~UT_FILTER_SRGB;
+    hr = CreateWorkingTexture(texture, working.out(), base);
+    if (SUCCEEDED(hr)) hr = load_top(top_filter | gamma_in, working.get());
+  } else {
+    hr = load((filter & ~UT_FILTER_SRGB) | gamma_in, working.out());
+  }
   const char* step = "read the image into the working texture";
   auto done = [&](HRESULT result, const char* what) {
     hr = result, step = what;
     return SUCCEEDED(hr);
   };
 
-  const bool is_signed = source_kind != ValueKind::kUnsigned;
+  // From here on, level L of the texture is level L - base of the working texture.
+  const UINT working_levels = levels - base;
+  const bool is_signed = r.source_kind != ValueKind::kUnsigned;
   const bool has_blue = StoresBlue(source.format);
   if (SUCCEEDED(hr) && normal)
     done(VisitLevels(working.get(), 0, source_levels,
@@ -348,14 +413,11 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
          "read the normal vectors");
   if (SUCCEEDED(hr) && kinds.premultiply)
     done(VisitLevels(working.get(), 0, source_levels, Premultiply), "premultiply alpha");
-  // The levels below the source's are filtered from its last one, in floats: no gamma and no
-  // dithering (neither would be right in linear light).
   if (SUCCEEDED(hr) && levels > source_levels)
-    done(UtFilterTexture(working.get(), nullptr, source_levels - 1,
-                         mip_filter & ~(UT_FILTER_SRGB | kDitherBits)),
+    done(UtFilterTexture(working.get(), nullptr, source_levels - 1 - base, chain_filter),
          "make the mip levels");
   if (SUCCEEDED(hr) && kinds.premultiply)
-    done(VisitLevels(working.get(), 0, levels, Unpremultiply), "unpremultiply alpha");
+    done(VisitLevels(working.get(), 0, working_levels, Unpremultiply), "unpremultiply alpha");
   if (SUCCEEDED(hr) && normal)
     done(VisitLevels(working.get(), source_levels, levels,
                      [](const LevelImage& image) { image.ForEachTexel(Normalize); }),
@@ -378,20 +440,17 @@ bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSou
   }
   // Normal vectors are signed whatever the source's kind.
   const KindStep color_step =
-      StepBetween(normal ? ValueKind::kSigned : source_kind, texture_kind, false);
-  const KindStep alpha_step = StepBetween(source_kind, texture_kind, true);
+      StepBetween(normal ? ValueKind::kSigned : r.source_kind, r.texture_kind, false);
+  const KindStep alpha_step = StepBetween(r.source_kind, r.texture_kind, true);
   if (SUCCEEDED(hr) && (color_step != KindStep::kNone || alpha_step != KindStep::kNone))
-    done(VisitLevels(working.get(), 0, levels,
+    done(VisitLevels(working.get(), 0, working_levels,
                      [&](const LevelImage& image) { ConvertKind(image, color_step, alpha_step); }),
          "convert the values into the texture's kind");
 
-  // The source's own levels, converted by the library as they are stored, stay unless they
-  // were resampled or their values were changed here.
-  UINT first = source.resized || normal ? 0 : source_levels;
-  if (kinds.alpha_reference) first = std::min(first, 1u);
   for (UINT level = first; level < levels && SUCCEEDED(hr); ++level) {
     const DWORD dither = (level < source_levels ? filter : mip_filter) & kDitherBits;
-    done(StoreLevel(working.get(), texture, level, UT_FILTER_POINT | dither | gamma_out),
+    done(StoreLevel(working.get(), level - base, texture, level,
+                    UT_FILTER_POINT | dither | gamma_out),
          "convert the working levels into the texture");
   }
   if (FAILED(hr)) {

@@ -28,15 +28,33 @@ struct LevelSource {
 using LoadWorkingTexture =
     std::function<HRESULT(DWORD filter, IDirect3DBaseTexture9** working)>;
 
+// For a source of one image per face (or slice): loads it into the top level of `working`,
+// resampled to that level's size with `filter`. With it, the levels may be built without a
+// float copy of the top level when only the levels below it are made in floats.
+using LoadWorkingTop = std::function<HRESULT(DWORD filter, IDirect3DBaseTexture9* working)>;
+
 // Remakes the levels of `texture`, which holds the source converted as stored, when the image
 // kind asks for more than that: the levels built below the source's (and the source's own when
 // resized, renormalised or given another alpha coverage); otherwise fills the levels below the
-// source's by the library's mip filtering unless they are made already. False after a message
-// on stderr.
+// source's by the library's mip filtering unless they are made already. The working texture
+// comes from `load_top` when given, else from `load`. False after a message on stderr.
 bool MakeKindLevels(const char* command, const ConvertOptions& o, const LevelSource& source,
-                    IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load);
+                    IDirect3DBaseTexture9* texture, const LoadWorkingTexture& load,
+                    const LoadWorkingTop& load_top = nullptr);
 
-// An empty working texture for `texture`: its kind, size and level count, in 32-bit floats.
-HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9** working);
+// What MakeKindLevels will do with a texture of `format` and `levels` levels made from
+// `source`: whether it builds levels in floats, and if so from which level on it replaces
+// the texture's levels (those above stay as the library converted the source).
+struct KindLevelPlan {
+  bool in_floats = false;
+  UINT first_replaced = 0;
+};
+KindLevelPlan PlanKindLevels(const ConvertOptions& o, const LevelSource& source,
+                             D3DFORMAT format, UINT levels);
+
+// An empty working texture for `texture` from its level `first` down: its kind, the size of
+// that level and the levels below it, in 32-bit floats.
+HRESULT CreateWorkingTexture(IDirect3DBaseTexture9* texture, IDirect3DBaseTexture9** working,
+                             UINT first = 0);
 
 }  // namespace uttex
