@@ -11,6 +11,7 @@
 
 #include "batch_runner.h"
 #include "commands.h"
+#include "decoded_file.h"
 #include "image_file.h"
 #include "level_filtering.h"
 #include "names.h"
@@ -139,7 +140,9 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
     info.ImageFileFormat = UT_IFF_FORCE_DWORD;
   }
   Ref<IDirect3DBaseTexture9> texture;
-  hr = LoadTexture(device, o, &info, texture.out());
+  Ref<IDirect3DTexture9> decoded;  // the file's pixels, when its levels are made from them
+  hr = LoadTextureReadingOnce(device, o, &info, texture.out(), decoded.out());
+  if (hr == S_FALSE) hr = LoadTexture(device, o, &info, texture.out());
   if (FAILED(hr)) {
     if (info.ImageFileFormat == UT_IFF_FORCE_DWORD)
       std::fprintf(Messages(), "uttex convert: %s\n", ReadFailure(o.input, hr).c_str());
@@ -170,8 +173,9 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
     return false;
   }
   // The image kind may ask for levels the library's conversion as stored does not make.
-  const LevelSource source = {info.Format, info.MipLevels,
-                              width != info.Width || height != info.Height, UT_FILTER_BOX};
+  LevelSource source = {info.Format, info.MipLevels,
+                        width != info.Width || height != info.Height, UT_FILTER_BOX};
+  source.lower_levels_made = !decoded;
   const auto load_working = [&](DWORD filter, IDirect3DBaseTexture9** working) {
     ConvertOptions w = o;
     w.format = D3DFMT_A32B32G32R32F;
@@ -181,7 +185,12 @@ bool ConvertOne(IDirect3DDevice9* device, ConvertOptions o, const std::string& o
     UtImageInfo ignored = {};
     return LoadTexture(device, w, &ignored, working);
   };
-  if (!MakeKindLevels("convert", o, source, texture.get(), load_working)) return false;
+  const auto load_top = [&](DWORD filter, IDirect3DBaseTexture9* working) {
+    return LoadTopFromDecoded(decoded.get(), working, filter, o.color_key);
+  };
+  if (!MakeKindLevels("convert", o, source, texture.get(), load_working,
+                      decoded ? LoadWorkingTop(load_top) : nullptr))
+    return false;
   hr = o.level || o.face
            ? SaveOneImage(o, output, texture.get())
            : UtSaveTextureToFileA(output.c_str(), o.file_format, texture.get(), nullptr);

@@ -31,6 +31,12 @@ class Ref {
   }
   T** out() { return &p_; }
   T* get() const { return p_; }
+  // Hands the reference over to the caller.
+  T* release() {
+    T* p = p_;
+    p_ = nullptr;
+    return p;
+  }
   T* operator->() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
 
