@@ -50,8 +50,10 @@ HRESULT LoadTopFromDecoded(IDirect3DTexture9* decoded, IDirect3DBaseTexture9* wo
 HRESULT LoadTextureReadingOnce(IDirect3DDevice9* device, const ConvertOptions& o,
                                UtImageInfo* info, IDirect3DBaseTexture9** texture,
                                IDirect3DTexture9** decoded) {
-  // Without a format the library picks one that can hold the colour key's transparency.
+  // Without a format the library picks one that can hold the colour key's transparency; a
+  // palette format it replaces, since the file's colours come without a palette to keep.
   if (o.format == D3DFMT_UNKNOWN && o.color_key != 0) return S_FALSE;
+  if (o.format == D3DFMT_P8 || o.format == D3DFMT_A8P8) return S_FALSE;
   UtImageInfo header = {};
   if (FAILED(ReadImageInfo(o.input, &header)) || !ReadsExactly(header)) return S_FALSE;
 
