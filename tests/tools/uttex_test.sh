@@ -690,6 +690,40 @@ run 1 EMPTY "cube: 'strip-dxt1-small.dds': no DXT1 faces of 2 x 2 can be made" \
   cube --from-strip strip-dxt1-small.dds -o k.dds
 [ ! -e k.dds ] || fail "a failed cube left k.dds"
 
+# The colour default reads a file once and makes level 1 straight from the file's pixels; the
+# levels are the same, byte for byte, as those made the longer ways. The top level is the
+# library's own conversion of the file (as --type linear stores it); the levels below are those
+# made from a float copy of the whole top level, as --premultiply of an opaque image makes them
+# (its alpha of 1 changes nothing). Each kind of file, and a 16-bit PNG (read the usual way).
+$im -size 48x40 -seed 3 plasma:fractal -depth 8 PNG24:plasma.png
+$im plasma.png -quality 90 plasma.jpg
+$im plasma.png BMP3:plasma.bmp
+$im plasma.png -colorspace gray -depth 8 -define png:color-type=0 plasma-grey.png
+$im -size 48x40 -seed 3 plasma:fractal -depth 16 PNG48:plasma16.png
+for image in plasma.png plasma.jpg plasma.bmp plasma-grey.png plasma16.png; do
+  for format in BC1 A8R8G8B8 R5G6B5; do
+    case $format in BC1) top=960 ;; A8R8G8B8) top=7680 ;; *) top=3840 ;; esac
+    run 0 EMPTY EMPTY convert "$image" -o once.dds --format $format
+    run 0 EMPTY EMPTY convert "$image" -o direct.dds --format $format --type linear --mips 1
+    run 0 EMPTY EMPTY convert "$image" -o whole.dds --format $format --premultiply
+    cmp -s -i 128 -n $top once.dds direct.dds ||
+      fail "$image to $format: the top level is not the library's conversion of the file"
+    cmp -s once.dds whole.dds || fail "$image to $format: the levels differ from the float top's"
+  done
+done
+# The same with point mips, a colour key's top level, and a cube map's faces.
+run 0 EMPTY EMPTY convert plasma.png -o once.dds --format BC3 --mip-filter point
+run 0 EMPTY EMPTY convert plasma.png -o whole.dds --format BC3 --mip-filter point --premultiply
+cmp -s once.dds whole.dds || fail "point mips: the levels differ from the float top's"
+key=$($im plasma.png -format 'FF%[hex:p{5,5}]' info:)
+run 0 EMPTY EMPTY convert plasma.png -o once.dds --format A8R8G8B8 --color-key "$key"
+run 0 EMPTY EMPTY convert plasma.png -o direct.dds --format A8R8G8B8 --color-key "$key" --type linear --mips 1
+cmp -s -i 128 -n 7680 once.dds direct.dds || fail "colour key: the top level is not the library's"
+$im plasma.png -crop 40x40+0+0 +repage PNG24:square.png
+run 0 EMPTY EMPTY cube square.png square.png square.png square.png square.png square.png -o once.dds --format BC1
+run 0 EMPTY EMPTY cube square.png square.png square.png square.png square.png square.png -o whole.dds --format BC1 --premultiply
+cmp -s once.dds whole.dds || fail "cube: the levels differ from the float top's"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures" >&2
   exit 1
