@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "tests/ut/pixel/codec_test_support.h"
 #include "ut/pixel/pixel_gamma.h"
@@ -189,3 +190,56 @@ TEST(PixelGamma, CheapEncodeUsesTheTableReciprocalSquareRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values that reach every table entry and the interpolation between entries, with the inputs
+// the clamp must handle, spread over the four channels of a row.
+std::vector<UtColor> GammaRowInputs() {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, inf, -inf,
+                               std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::denorm_min(), 1e-30f, 0.99999994f};
+  for (int i = 0; i <= 255; ++i) values.push_back(i / 255.0f);  // every 8-bit code
+  for (int i = 0; i <= 65535; i += 7) values.push_back(i / 65535.0f);
+  std::vector<UtColor> row;
+  for (size_t i = 0; i < values.size(); ++i)
+    row.push_back(UtColor(values[i], values[(i + 1) % values.size()],
+                          values[(i + 2) % values.size()], values[(i + 3) % values.size()]));
+  return row;
+}
+
+}  // namespace
+
+TEST(PixelGamma, RowsGiveTheSingleValueCurveBitForBit) {
+  const std::vector<UtColor> input = GammaRowInputs();
+  for (const bool decode : {true, false}) {
+    for (const bool colorChannels : {true, false}) {
+      std::vector<UtColor> row = input;
+      if (decode)
+        GammaDecodeRow(row.data(), static_cast<unsigned>(row.size()), colorChannels, false);
+      else
+        GammaEncodeRow(row.data(), row.data(), static_cast<unsigned>(row.size()), colorChannels,
+                       false);
+      const auto curve = [&](float x) { return decode ? GammaDecode(x) : GammaEncode(x); };
+      for (size_t i = 0; i < row.size(); ++i) {
+        const UtColor& in = input[i];
+        const UtColor want = colorChannels ? UtColor(curve(in.r), curve(in.g), curve(in.b), in.a)
+                                           : UtColor(in.r, in.g, in.b, curve(in.a));
+        ASSERT_TRUE(SameBits(row[i], want))
+            << (decode ? "decode" : "encode") << (colorChannels ? " colours" : " alpha")
+            << " of texel " << i << ": " << ColorText(in) << " gave " << ColorText(row[i]);
+      }
+    }
+  }
+}
+
+TEST(PixelGamma, EncodeRowWritesToAnotherRowAndLeavesItsInput) {
+  const std::vector<UtColor> input = GammaRowInputs();
+  std::vector<UtColor> in = input, out(input.size());
+  GammaEncodeRow(out.data(), in.data(), static_cast<unsigned>(in.size()), true, false);
+  for (size_t i = 0; i < in.size(); ++i) {
+    ASSERT_TRUE(SameBits(in[i], input[i])) << "input " << i;
+    ASSERT_TRUE(SameBits(out[i].g, GammaEncode(input[i].g))) << "output " << i;
+  }
+}
