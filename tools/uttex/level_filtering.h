@@ -1,8 +1,9 @@
 // Making a texture's levels the way its image kind asks (see image_kinds.h): through a working
-// texture of 32-bit floats of the same kind, size and level count, filled from the source in
-// linear light for colours; there alpha is premultiplied while the chain is filtered, normal
-// vectors are renormalised and alpha-test coverage is kept, and then each level is converted
-// into the texture's own format.
+// texture of 32-bit floats of the same kind, size and level count (or, when only the levels
+// below a kept top level are made, from level 1 down), filled from the source in linear light
+// for colours; there alpha is premultiplied while the chain is filtered, normal vectors are
+// renormalised and alpha-test coverage is kept, and then each level is converted into the
+// texture's own format.
 #pragma once
 
 #include <functional>
