@@ -54,6 +54,10 @@ HRESULT LoadTextureReadingOnce(IDirect3DDevice9* device, const ConvertOptions& o
   // palette format it replaces, since the file's colours come without a palette to keep.
   if (o.format == D3DFMT_UNKNOWN && o.color_key != 0) return S_FALSE;
   if (o.format == D3DFMT_P8 || o.format == D3DFMT_A8P8) return S_FALSE;
+  // Values as stored are the library's own conversion from the start: nothing to read twice.
+  const ImageKindOptions& kinds = o.kinds;
+  if (kinds.type == ImageType::kLinear && !kinds.premultiply && !kinds.alpha_reference)
+    return S_FALSE;
   UtImageInfo header = {};
   if (FAILED(ReadImageInfo(o.input, &header)) || !ReadsExactly(header)) return S_FALSE;
 
