@@ -1,6 +1,7 @@
 // ReadJpeg: baseline and progressive JPEG through libjpeg's decompression API. One-component
 // files become D3DFMT_L8, three-component files D3DFMT_X8R8G8B8; others (CMYK, YCCK) are refused.
 
+#include <bit>
 #include <cstdint>
 
 #include "ut/image/decoded_image.h"
@@ -19,6 +20,19 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
   // The accurate inverse DCT is slow without MMX; the fast integer one is good enough there.
   if (!IsMmxAvailable()) cinfo->dct_method = JDCT_IFAST;
 
+  // libjpeg-turbo can write the colour rows four bytes a pixel in B, G, R, X order, which in
+  // memory is an X8R8G8B8 pixel: the rows then go straight into the image, and only the X
+  // byte, whose value the library leaves open, is set to 0 while the row is still in the cache.
+  // A library without the extended colour spaces gives R, G, B rows, packed on the way.
+  bool xrgbFromLibjpeg = false;
+#if defined(JCS_EXTENSIONS)
+  static_assert(std::endian::native == std::endian::little);
+  if (cinfo->out_color_space == JCS_RGB) {
+    cinfo->out_color_space = JCS_EXT_BGRX;
+    xrgbFromLibjpeg = true;
+  }
+#endif
+
   // The output size is known before jpeg_start_decompress, which may allocate a whole-image
   // coefficient buffer for progressive files: refuse what could never be stored first.
   jpeg_calc_output_dimensions(cinfo);
@@ -27,6 +41,11 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
   switch (cinfo->output_components) {
     case 1: format = D3DFMT_L8; bytesPerPixel = 1; break;
     case 3: format = D3DFMT_X8R8G8B8; bytesPerPixel = 4; break;
+    case 4:
+      if (!xrgbFromLibjpeg) return E_FAIL;
+      format = D3DFMT_X8R8G8B8;
+      bytesPerPixel = 4;
+      break;
     default: return E_FAIL;
   }
   const UINT width = cinfo->output_width;
@@ -45,18 +64,21 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
   BYTE* pixels = image.AllocatePixels(image.rowPitch, image.height);
   if (!pixels) return E_OUTOFMEMORY;
   JSAMPARRAY rgbRow = nullptr;
-  if (format == D3DFMT_X8R8G8B8) {
+  if (cinfo->output_components == 3) {
     rgbRow = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                          image.width * 3, 1);
     if (!rgbRow) return E_OUTOFMEMORY;
   }
   while (cinfo->output_scanline < cinfo->output_height) {
     BYTE* row = pixels + size_t{cinfo->output_scanline} * image.rowPitch;
-    // Grey rows are already in their final layout and go straight to the image.
+    // Grey rows and B, G, R, X rows are already in their final layout.
     JSAMPROW target = rgbRow ? rgbRow[0] : row;
     // A source in memory never suspends; no row at all would mean no progress.
     if (jpeg_read_scanlines(cinfo, &target, 1) != 1) return E_FAIL;
-    if (rgbRow) PackXrgbRow(rgbRow[0], reinterpret_cast<uint32_t*>(row), image.width, 0);
+    if (rgbRow)
+      PackXrgbRow(rgbRow[0], reinterpret_cast<uint32_t*>(row), image.width, 0);
+    else if (xrgbFromLibjpeg)
+      ClearXrgbTopBytes(reinterpret_cast<uint32_t*>(row), image.width);
   }
   jpeg_finish_decompress(cinfo);
   return S_OK;

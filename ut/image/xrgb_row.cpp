@@ -6,6 +6,10 @@
 
 #include "win32/win32.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Four bytes loaded at a pixel read little-endian R | G << 8 | B << 16 | next << 24; reversed
 // and shifted down by one byte they are the packed pixel. The last pixel has no fourth byte
 // after it and is packed by hand.
@@ -22,6 +26,20 @@ void PackXrgbRowGeneric(const BYTE* rgb, uint32_t* xrgb, UINT width, BYTE xByte)
     const BYTE* p = rgb + 3 * size_t{x};
     xrgb[x] = top | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[2]};
   }
+}
+
+void ClearXrgbTopBytes(uint32_t* xrgb, UINT width) {
+  UINT x = 0;
+#if defined(__SSE2__)
+  // The row was just written by the decoder and is still in the cache: a pass over it costs
+  // far less than packing into memory that isn't.
+  const __m128i rgbBits = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= width; x += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(xrgb + x);
+    _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), rgbBits));
+  }
+#endif
+  for (; x < width; ++x) xrgb[x] &= 0x00FFFFFFu;
 }
 
 namespace {

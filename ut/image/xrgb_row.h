@@ -17,6 +17,10 @@ void PackXrgbRowSsse3(const BYTE* rgb, uint32_t* xrgb, UINT width, BYTE x);
 // variable UT_PIXEL_DISABLE containing "ssse3" keeps the portable one.
 PackXrgbRowFn SelectedPackXrgbRow();
 
+// Sets the X byte of `width` X8R8G8B8 pixels to 0, keeping R, G and B: for rows that a decoder
+// wrote four bytes a pixel with an X byte of its own choosing.
+void ClearXrgbTopBytes(uint32_t* xrgb, UINT width);
+
 inline void PackXrgbRow(const BYTE* rgb, uint32_t* xrgb, UINT width, BYTE x) {
   SelectedPackXrgbRow()(rgb, xrgb, width, x);
 }

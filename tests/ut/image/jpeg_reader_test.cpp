@@ -57,6 +57,10 @@ void ExpectEncodingInFile(const JpegEncoding& e, const std::vector<uint8_t>& fil
   ASSERT_EQ(file[sof + 9], e.components);
   EXPECT_EQ(file[sof + 11], (e.hSampling << 4) | e.vSampling) << "luma sampling factors";
   EXPECT_EQ(FindMarker(file, 0xDD) != std::string::npos, e.restartRows > 0) << "DRI marker";
+  // R, G, B components are told apart from Y, Cb, Cr by the Adobe marker's transform 0.
+  const size_t adobe = FindMarker(file, 0xEE);
+  EXPECT_EQ(adobe != std::string::npos && adobe + 15 < file.size() && file[adobe + 15] == 0, e.storedAsRgb)
+      << "Adobe marker with transform 0";
 }
 
 class JpegFiles : public testing::TestWithParam<JpegEncoding> {};
@@ -71,6 +75,12 @@ const JpegEncoding kEncodings[] = {
     {"colour_progressive_420", 48, 40, 3, 2, 2, true, 0},
     {"colour_progressive_444_restarts", 48, 40, 3, 1, 1, true, 1},
     {"colour_one_pixel", 1, 1, 3, 2, 2, false, 0},
+    // Rows of every length modulo 4 pixels, and long ones, for the row-wise passes.
+    {"colour_420_wide", 517, 13, 3, 2, 2, false, 0},
+    {"colour_444_width_6", 6, 5, 3, 1, 1, false, 0},
+    {"colour_422_width_1027", 1027, 3, 3, 2, 1, false, 0},
+    {"colour_stored_as_rgb", 37, 19, 3, 1, 1, false, 0, true},
+    {"colour_stored_as_rgb_progressive", 34, 18, 3, 1, 1, true, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Encodings, JpegFiles, testing::ValuesIn(kEncodings),

@@ -63,6 +63,7 @@ std::vector<uint8_t> EncodeJpeg(const JpegEncoding& encoding) {
                          : encoding.components == 3 ? JCS_RGB
                                                     : JCS_CMYK;
   jpeg_set_defaults(&cinfo);
+  if (encoding.storedAsRgb) jpeg_set_colorspace(&cinfo, JCS_RGB);
   jpeg_set_quality(&cinfo, 90, TRUE);
   cinfo.comp_info[0].h_samp_factor = encoding.hSampling;
   cinfo.comp_info[0].v_samp_factor = encoding.vSampling;

@@ -18,6 +18,7 @@ struct JpegEncoding {
   int vSampling;
   bool progressive;
   int restartRows;  // restart marker after every this many MCU rows; 0 for none
+  bool storedAsRgb = false;  // colour stored as R, G, B (Adobe marker, no transform), not YCbCr
 };
 
 // Encodes a textured test picture (gradients with noise, so that the inverse-DCT methods give
