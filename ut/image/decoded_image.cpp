@@ -24,7 +24,8 @@ DecodedImage::DecodedImage()
       resourceType(D3DRTYPE_TEXTURE),
       fileFormat(UT_IFF_BMP),
       nextLevel(nullptr),
-      nextFace(nullptr) {}
+      nextFace(nullptr),
+      destination(nullptr) {}
 
 DecodedImage::~DecodedImage() { ReleaseContents(); }
 
@@ -63,6 +64,11 @@ PALETTEENTRY* DecodedImage::AllocatePalette() {
 }
 
 HRESULT DecodedImage::Load(const void* data, UINT size, UtImageInfo* info, BOOL decode) {
+  return Load(data, size, info, decode, nullptr);
+}
+
+HRESULT DecodedImage::Load(const void* data, UINT size, UtImageInfo* info, BOOL decode,
+                           PixelDestination* offered) {
   if (!data || size == 0) return D3DERR_INVALIDCALL;
   if (!info && !decode) return S_OK;
   ReleaseContents();
@@ -70,6 +76,7 @@ HRESULT DecodedImage::Load(const void* data, UINT size, UtImageInfo* info, BOOL 
   bool accepted = false;
   {
     const CNumericLocaleScope numbersInC;
+    destination = decode ? offered : nullptr;
     for (const ImageReader& reader : GetImageReaders()) {
       decodePixels = decode;
       resourceType = D3DRTYPE_TEXTURE;
@@ -81,6 +88,7 @@ HRESULT DecodedImage::Load(const void* data, UINT size, UtImageInfo* info, BOOL 
       // A refusal may leave partial state; the next reader starts from an empty record.
       ReleaseContents();
     }
+    destination = nullptr;
   }
   if (!accepted) return UTERR_INVALIDDATA;
 

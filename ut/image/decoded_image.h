@@ -4,6 +4,7 @@
 
 #include "ut_image.h"
 
+class PixelDestination;
 struct PixelBlockDesc;
 
 struct DecodedImage {
@@ -23,6 +24,9 @@ struct DecodedImage {
   UtImageFileFormat fileFormat;
   DecodedImage* nextLevel;  // next smaller level of the same face, owned
   DecodedImage* nextFace;   // level 0 of the next cube face, owned; set on a face's first level
+  // Where a reader may decode the top level's pixels instead of into pixels of its own; set
+  // only during Load, null otherwise.
+  PixelDestination* destination;
 
   DecodedImage();
   ~DecodedImage();
@@ -35,6 +39,10 @@ struct DecodedImage {
   // Whatever the record held before is released first. S_OK, D3DERR_INVALIDCALL or
   // UTERR_INVALIDDATA; after a failure the record is empty and `info` untouched.
   HRESULT Load(const void* data, UINT size, UtImageInfo* info, BOOL decodePixels);
+  // The same, offering the readers `destination` for the top level's pixels. When a reader
+  // takes the offer, `pixels` (not owned) and `rowPitch` describe the destination's memory.
+  HRESULT Load(const void* data, UINT size, UtImageInfo* info, BOOL decodePixels,
+               PixelDestination* destination);
 
   // The readers. Each takes the whole file; a negative result means "not mine".
   HRESULT ReadBmp(const void* data, UINT size);

@@ -7,6 +7,7 @@
 #include "ut/image/decoded_image.h"
 #include "ut/image/jpeg_errors.h"
 #include "ut/image/jpeg_source.h"
+#include "ut/image/pixel_destination.h"
 #include "ut/image/reader_sizes.h"
 #include "ut/image/xrgb_row.h"
 #include "ut/math/mmx_test.h"
@@ -20,10 +21,10 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
   // The accurate inverse DCT is slow without MMX; the fast integer one is good enough there.
   if (!IsMmxAvailable()) cinfo->dct_method = JDCT_IFAST;
 
-  // libjpeg-turbo can write the colour rows four bytes a pixel in B, G, R, X order, which in
-  // memory is an X8R8G8B8 pixel: the rows then go straight into the image, and only the X
-  // byte, whose value the library leaves open, is set to 0 while the row is still in the cache.
-  // A library without the extended colour spaces gives R, G, B rows, packed on the way.
+  // libjpeg-turbo can write colour rows four bytes a pixel in B, G, R, X order, which in memory
+  // is an X8R8G8B8 pixel apart from the X byte, whose value the library leaves open: one pass
+  // that sets it to 0 takes the place of the packing of R, G, B rows. A library without the
+  // extended colour spaces gives R, G, B rows, packed on the way.
   bool xrgbFromLibjpeg = false;
 #if defined(JCS_EXTENSIONS)
   static_assert(std::endian::native == std::endian::little);
@@ -61,24 +62,47 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
   image.slicePitch = 0;
   if (!image.decodePixels) return S_OK;
 
-  BYTE* pixels = image.AllocatePixels(image.rowPitch, image.height);
-  if (!pixels) return E_OUTOFMEMORY;
-  JSAMPARRAY rgbRow = nullptr;
-  if (cinfo->output_components == 3) {
-    rgbRow = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                         image.width * 3, 1);
-    if (!rgbRow) return E_OUTOFMEMORY;
+  // The caller's memory when it offers some (the level of a texture of this very format and
+  // size, say); otherwise pixels of the record's own.
+  UINT rowPitch = image.rowPitch;
+  BYTE* pixels = image.destination ? image.destination->Offer(image, &rowPitch) : nullptr;
+  const bool offered = pixels != nullptr;
+  if (offered) {
+    image.pixels = pixels;
+    image.ownsPixels = FALSE;
+    image.rowPitch = rowPitch;
+  } else {
+    pixels = image.AllocatePixels(image.rowPitch, image.height);
+    if (!pixels) return E_OUTOFMEMORY;
   }
+
+  // Colour rows come through a row of the decoder's own that stays in the cache. Its start is
+  // kept off 16-byte alignment on purpose: libjpeg-turbo writes aligned rows with stores that
+  // bypass the cache, which would send the row to memory only to read it back at once.
+  const UINT sampleBytes = image.width * UINT(cinfo->output_components);
+  BYTE* sampleRow = nullptr;
+  if (format == D3DFMT_X8R8G8B8) {
+    BYTE* block = static_cast<BYTE*>((*cinfo->mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, size_t{sampleBytes} + 32));
+    if (!block) return E_OUTOFMEMORY;
+    sampleRow = block + (16 - reinterpret_cast<uintptr_t>(block) % 16) + 4;
+  }
+  // An image of the record's own is not read again before the caller converts it, so its
+  // rows are streamed to memory; a destination is read next (for the levels below it, say)
+  // and keeps its rows in the cache.
+  const auto storeXrgb = offered ? CopyXrgbZeroX : StreamXrgbZeroX;
   while (cinfo->output_scanline < cinfo->output_height) {
-    BYTE* row = pixels + size_t{cinfo->output_scanline} * image.rowPitch;
-    // Grey rows and B, G, R, X rows are already in their final layout.
-    JSAMPROW target = rgbRow ? rgbRow[0] : row;
+    BYTE* row = pixels + size_t{cinfo->output_scanline} * rowPitch;
+    // Grey rows are already in their final layout and go straight to the image.
+    JSAMPROW target = sampleRow ? sampleRow : row;
     // A source in memory never suspends; no row at all would mean no progress.
     if (jpeg_read_scanlines(cinfo, &target, 1) != 1) return E_FAIL;
-    if (rgbRow)
-      PackXrgbRow(rgbRow[0], reinterpret_cast<uint32_t*>(row), image.width, 0);
-    else if (xrgbFromLibjpeg)
-      ClearXrgbTopBytes(reinterpret_cast<uint32_t*>(row), image.width);
+    if (!sampleRow) continue;
+    uint32_t* xrgb = reinterpret_cast<uint32_t*>(row);
+    if (xrgbFromLibjpeg)
+      storeXrgb(reinterpret_cast<const uint32_t*>(sampleRow), xrgb, image.width);
+    else
+      PackXrgbRow(sampleRow, xrgb, image.width, 0);
   }
   jpeg_finish_decompress(cinfo);
   return S_OK;

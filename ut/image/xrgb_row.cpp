@@ -1,6 +1,7 @@
 #include "ut/image/xrgb_row.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,18 +29,33 @@ void PackXrgbRowGeneric(const BYTE* rgb, uint32_t* xrgb, UINT width, BYTE xByte)
   }
 }
 
-void ClearXrgbTopBytes(uint32_t* xrgb, UINT width) {
+void CopyXrgbZeroX(const uint32_t* from, uint32_t* to, UINT width) {
   UINT x = 0;
 #if defined(__SSE2__)
-  // The row was just written by the decoder and is still in the cache: a pass over it costs
-  // far less than packing into memory that isn't.
   const __m128i rgbBits = _mm_set1_epi32(0x00FFFFFF);
   for (; x + 4 <= width; x += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(xrgb + x);
-    _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), rgbBits));
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_and_si128(pixels, rgbBits));
   }
 #endif
-  for (; x < width; ++x) xrgb[x] &= 0x00FFFFFFu;
+  for (; x < width; ++x) to[x] = from[x] & 0x00FFFFFFu;
+}
+
+void StreamXrgbZeroX(const uint32_t* from, uint32_t* to, UINT width) {
+  UINT x = 0;
+#if defined(__SSE2__)
+  // Streaming stores need 16-byte aligned targets: the pixels before the first such one go
+  // the usual way.
+  for (; x < width && reinterpret_cast<uintptr_t>(to + x) % 16 != 0; ++x) to[x] = from[x] & 0x00FFFFFFu;
+  const __m128i rgbBits = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= width; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), _mm_and_si128(pixels, rgbBits));
+  }
+  // Later plain loads and stores of these bytes are ordered after the streamed ones.
+  _mm_sfence();
+#endif
+  for (; x < width; ++x) to[x] = from[x] & 0x00FFFFFFu;
 }
 
 namespace {

@@ -17,9 +17,12 @@ void PackXrgbRowSsse3(const BYTE* rgb, uint32_t* xrgb, UINT width, BYTE x);
 // variable UT_PIXEL_DISABLE containing "ssse3" keeps the portable one.
 PackXrgbRowFn SelectedPackXrgbRow();
 
-// Sets the X byte of `width` X8R8G8B8 pixels to 0, keeping R, G and B: for rows that a decoder
-// wrote four bytes a pixel with an X byte of its own choosing.
-void ClearXrgbTopBytes(uint32_t* xrgb, UINT width);
+// Copies `width` X8R8G8B8 pixels with their X byte set to 0: for rows that a decoder wrote
+// four bytes a pixel with an X byte of its own choosing. The rows may not overlap.
+// CopyXrgbZeroX stores as usual, leaving the row in the cache for whoever reads it next;
+// StreamXrgbZeroX stores past the cache, for images that are not read again soon.
+void CopyXrgbZeroX(const uint32_t* from, uint32_t* to, UINT width);
+void StreamXrgbZeroX(const uint32_t* from, uint32_t* to, UINT width);
 
 inline void PackXrgbRow(const BYTE* rgb, uint32_t* xrgb, UINT width, BYTE x) {
   SelectedPackXrgbRow()(rgb, xrgb, width, x);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,41 @@ TEST(XrgbRow, SelectionUsesSsse3WhereThereIsSsse3UnlessDisabled) {
                      !(disabled && std::strstr(disabled, "ssse3"));
   const PackXrgbRowFn expected = ssse3 ? PackXrgbRowSsse3 : PackXrgbRowGeneric;
   EXPECT_EQ(SelectedPackXrgbRow(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Both copies that set the X byte to 0, over widths around their 4-pixel steps and targets at
+// every 4-byte offset from 16-byte alignment (the streaming copy handles the unaligned head
+// apart); the bytes beyond the row stay untouched.
+TEST(XrgbRow, ZeroXCopiesKeepRgbAndClearXForEveryWidthAndAlignment) {
+  struct Copy {
+    const char* name;
+    void (*copy)(const uint32_t*, uint32_t*, UINT);
+  };
+  const Copy copies[] = {{"CopyXrgbZeroX", CopyXrgbZeroX}, {"StreamXrgbZeroX", StreamXrgbZeroX}};
+  const UINT widths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 33, 1027};
+  uint32_t noise = 7;
+  for (const Copy& c : copies) {
+    for (UINT width : widths) {
+      for (size_t offset = 0; offset < 4; ++offset) {
+        std::vector<uint32_t> input(width + 1);
+        for (uint32_t& p : input) p = (noise = noise * 1103515245u + 12345u);
+        // 16-byte aligned storage, the target `offset` pixels in, a guard pixel after the row.
+        alignas(16) static uint32_t output[1027 + 8];
+        std::fill(std::begin(output), std::end(output), 0xDEADBEEFu);
+        c.copy(input.data() + 1, output + offset, width);
+        for (UINT x = 0; x < width; ++x) {
+          ASSERT_EQ(output[offset + x], input[1 + x] & 0x00FFFFFFu)
+              << c.name << ", width " << width << ", offset " << offset << ", pixel " << x;
+        }
+        ASSERT_EQ(output[offset + width], 0xDEADBEEFu) << c.name << " wrote past the row, width " << width;
+        if (offset > 0) ASSERT_EQ(output[offset - 1], 0xDEADBEEFu) << c.name << " wrote before the row";
+      }
+    }
+  }
 }
 
 }  // namespace
