@@ -87,9 +87,9 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
     if (!block) return E_OUTOFMEMORY;
     sampleRow = block + (16 - reinterpret_cast<uintptr_t>(block) % 16) + 4;
   }
-  // An image of the record's own is not read again before the caller converts it, so its
-  // rows are streamed to memory; a destination is read next (for the levels below it, say)
-  // and keeps its rows in the cache.
+  // Rows of the record's own are streamed to memory: that measured faster both for Load alone
+  // and for a texture resampled from the record. A destination level is read again at once
+  // (for the level below it) and keeps its rows in the cache, which measured faster there.
   const auto storeXrgb = offered ? CopyXrgbZeroX : StreamXrgbZeroX;
   while (cinfo->output_scanline < cinfo->output_height) {
     BYTE* row = pixels + size_t{cinfo->output_scanline} * rowPitch;
