@@ -1,6 +1,7 @@
 // DecodedImage::Load of a 2048 x 2048 colour JPEG against the bare libjpeg decode of the same
-// bytes to RGB rows, in one run. The goal is a ratio of at most 1.05: the reader adds only the
-// packing of RGB into X8R8G8B8 in the same pass.
+// bytes to RGB rows, in one run. The goal is a ratio of at most 1.05: libjpeg writes the rows
+// as B, G, R, X, and the reader adds only one pass over each row, in the cache, that sets the X
+// byte to 0 on its way into the image.
 
 #include <benchmark/benchmark.h>
 

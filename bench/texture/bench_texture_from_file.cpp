@@ -1,7 +1,8 @@
 // UtCreateTextureFromFileInMemory with its defaults on a 1024 x 1024 colour JPEG, on the
 // software runtime, against the bare libjpeg decode of the same bytes to RGB rows, in one run.
-// The goal is a ratio of at most 1.15: beyond the decode the call creates the texture, copies
-// level 0 into it and box-filters the ten levels below (a third of level 0's texels).
+// The goal is a ratio of at most 1.15: the file's top level needs no conversion, so the call
+// creates the texture as soon as the header is read and decodes into its top level; beyond the
+// decode it only box-filters the ten levels below (a third of level 0's texels).
 // The same pair on a 1000 x 750 file shows the price of a size that is not a power of two:
 // the defaults round it up to 1024 x 1024 and resample level 0 with the triangle filter
 // (goal: at most 4).
