@@ -97,12 +97,14 @@ HRESULT Decompress(j_decompress_ptr cinfo, DecodedImage& image) {
     JSAMPROW target = sampleRow ? sampleRow : row;
     // A source in memory never suspends; no row at all would mean no progress.
     if (jpeg_read_scanlines(cinfo, &target, 1) != 1) return E_FAIL;
-    if (!sampleRow) continue;
-    uint32_t* xrgb = reinterpret_cast<uint32_t*>(row);
-    if (xrgbFromLibjpeg)
-      storeXrgb(reinterpret_cast<const uint32_t*>(sampleRow), xrgb, image.width);
-    else
-      PackXrgbRow(sampleRow, xrgb, image.width, 0);
+    if (sampleRow) {
+      uint32_t* xrgb = reinterpret_cast<uint32_t*>(row);
+      if (xrgbFromLibjpeg)
+        storeXrgb(reinterpret_cast<const uint32_t*>(sampleRow), xrgb, image.width);
+      else
+        PackXrgbRow(sampleRow, xrgb, image.width, 0);
+    }
+    if (offered) image.destination->RowsDecoded(cinfo->output_scanline);
   }
   jpeg_finish_decompress(cinfo);
   return S_OK;

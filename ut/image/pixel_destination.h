@@ -16,6 +16,11 @@ class PixelDestination {
   // offer was taken; the record's pixels then no longer point at it.
   virtual BYTE* Offer(const DecodedImage& image, UINT* rowPitch) = 0;
 
+  // Told by a reader whose offer was taken each time the rows from the top down to row
+  // `rows` - 1 hold their final pixels (rows arrive in order), while they are likely still in
+  // the cache: the moment to read them for something else cheaply.
+  virtual void RowsDecoded(UINT rows) = 0;
+
  protected:
   ~PixelDestination() = default;
 };

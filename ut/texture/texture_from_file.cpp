@@ -97,6 +97,7 @@ HRESULT CreateTextureFromFileInMemoryCore(IDirect3DDevice9* device, const void* 
   TexturePlan plan{};
   CreatedTextures textures;
   bool topLevelFilled = false;
+  UINT filteredFrom = 0;  // the level the mip filter starts from
   if (topLevel.Settled(image)) {
     // Negotiated, and created if that succeeded, while the file was decoded.
     plan = topLevel.plan;
@@ -104,6 +105,7 @@ HRESULT CreateTextureFromFileInMemoryCore(IDirect3DDevice9* device, const void* 
     if (FAILED(topLevel.result)) return topLevel.result;
     textures = std::move(topLevel.textures);
     topLevelFilled = topLevel.Filled(image);
+    if (topLevel.NextLevelFilled(image)) filteredFrom = 1;
     topLevel.Unlock();
   } else {
     topLevel.Abandon();
@@ -130,7 +132,9 @@ HRESULT CreateTextureFromFileInMemoryCore(IDirect3DDevice9* device, const void* 
   image.ReleaseContents();
 
   if (plan.buildByMipFilter && plan.fileLevels < target->GetLevelCount()) {
-    hr = UtFilterTexture(target, plan.working.data(), plan.fileLevels - 1, plan.mipFilter);
+    // Level 1 may have been built from the top level while it was decoded.
+    if (filteredFrom < plan.fileLevels - 1) filteredFrom = plan.fileLevels - 1;
+    hr = UtFilterTexture(target, plan.working.data(), filteredFrom, plan.mipFilter);
     if (FAILED(hr)) return hr;
   }
   if (textures.staging) {

@@ -1,8 +1,9 @@
 // JPEG files into textures, against the way the call has always filled them: the file decoded
 // into a record, the record converted into the top level with UtLoadSurfaceFromMemory, and the
 // levels below built by UtFilterTexture. Where the top level needs no conversion the call
-// decodes into it directly, so every level must still come out byte for byte the same, and a
-// file that fails part-way through its decode must leave the same result and nothing alive.
+// decodes into it directly (and may build level 1 on the way), so every level must still come
+// out byte for byte the same, and a file that fails part-way through its decode must leave the
+// same result and nothing alive.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,12 +24,14 @@ struct JpegCase {
   JpegEncoding encoding;
   UINT size;  // the Width and Height asked for: UT_DEFAULT or UT_DEFAULT_NONPOW2
   DWORD filter;
+  DWORD mipFilter = UT_DEFAULT;
 };
 
 // The call as before: record, then UtLoadSurfaceFromMemory into a texture like `made`, then
-// UtFilterTexture. Null when a step fails.
+// UtFilterTexture, or for mip filters that don't build levels from levels, every level
+// resampled from the record. Null when a step fails.
 ComPtr<IDirect3DTexture9> ThroughRecord(IDirect3DDevice9* device, const std::vector<uint8_t>& file,
-                                        IDirect3DTexture9* made, DWORD filter) {
+                                        IDirect3DTexture9* made, DWORD filter, DWORD mipFilter = UT_DEFAULT) {
   DecodedImage image;
   if (FAILED(image.Load(file.data(), UINT(file.size()), nullptr, TRUE))) return {};
   D3DSURFACE_DESC desc = {};
@@ -45,8 +48,19 @@ ComPtr<IDirect3DTexture9> ThroughRecord(IDirect3DDevice9* device, const std::vec
   if (FAILED(UtLoadSurfaceFromMemory(top.Get(), nullptr, nullptr, image.pixels, image.format,
                                      image.rowPitch, white, &whole, filter, 0)))
     return {};
-  if (texture->GetLevelCount() > 1 && FAILED(UtFilterTexture(texture.Get(), white, 0, UT_FILTER_BOX)))
-    return {};
+  if (mipFilter == UT_DEFAULT) mipFilter = UT_FILTER_BOX;
+  const DWORD mipType = mipFilter & 0xFF;
+  if ((filter & 0xFF) == UT_FILTER_NONE || mipType == UT_FILTER_POINT || mipType == UT_FILTER_BOX) {
+    if (texture->GetLevelCount() > 1 && FAILED(UtFilterTexture(texture.Get(), white, 0, mipFilter))) return {};
+    return texture;
+  }
+  for (UINT level = 1; level < texture->GetLevelCount(); ++level) {
+    ComPtr<IDirect3DSurface9> surface;
+    if (FAILED(texture->GetSurfaceLevel(level, surface.GetAddressOf())) ||
+        FAILED(UtLoadSurfaceFromMemory(surface.Get(), nullptr, nullptr, image.pixels, image.format, image.rowPitch,
+                                       white, &whole, filter, 0)))
+      return {};
+  }
   return texture;
 }
 
@@ -82,9 +96,9 @@ testing::AssertionResult SameLevels(IDirect3DTexture9* a, IDirect3DTexture9* b) 
 class TextureFromJpeg : public RuntimeDeviceTest, public testing::WithParamInterface<JpegCase> {
  protected:
   HRESULT Create(const std::vector<uint8_t>& file, UINT size, DWORD filter, D3DPOOL pool,
-                 IDirect3DTexture9** out) {
+                 IDirect3DTexture9** out, DWORD mipFilter = UT_DEFAULT) {
     return UtCreateTextureFromFileInMemoryEx(device(), file.data(), UINT(file.size()), size, size, UT_DEFAULT, 0,
-                                             D3DFMT_UNKNOWN, pool, filter, UT_DEFAULT, 0, nullptr, nullptr, out);
+                                             D3DFMT_UNKNOWN, pool, filter, mipFilter, 0, nullptr, nullptr, out);
   }
 };
 
@@ -106,6 +120,13 @@ const JpegCase kCases[] = {
     {{"colour_odd_resampled", 37, 19, 3, 2, 2, false, 0}, UT_DEFAULT, kDefaultFilter},
     {{"grey_odd_resampled", 13, 7, 1, 1, 1, false, 0}, UT_DEFAULT, kDefaultFilter},
     {{"colour_srgb_in", 32, 32, 3, 2, 2, false, 0}, UT_DEFAULT, UT_FILTER_POINT | UT_FILTER_SRGB_IN},
+    // Mip filters under which level 1 is not the integer 2x2 average of the top level, and one
+    // that resamples every level from the file instead.
+    {{"colour_mip_box_dither", 32, 32, 3, 2, 2, false, 0}, UT_DEFAULT, kDefaultFilter, UT_FILTER_BOX | UT_FILTER_DITHER},
+    {{"colour_mip_box_srgb", 32, 32, 3, 2, 2, false, 0}, UT_DEFAULT, kDefaultFilter, UT_FILTER_BOX | UT_FILTER_SRGB},
+    {{"colour_mip_point", 32, 32, 3, 2, 2, false, 0}, UT_DEFAULT, kDefaultFilter, UT_FILTER_POINT},
+    {{"colour_mip_linear", 32, 32, 3, 2, 2, false, 0}, UT_DEFAULT, kDefaultFilter, UT_FILTER_LINEAR},
+    {{"grey_mip_box_exact_odd", 15, 9, 1, 1, 1, false, 0}, UT_DEFAULT_NONPOW2, kDefaultFilter, UT_FILTER_BOX},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFromJpeg, testing::ValuesIn(kCases),
@@ -123,7 +144,7 @@ TEST_P(TextureFromJpeg, EveryLevelMatchesTheConversionOfTheDecodedRecord) {
                      caps.MaxTextureAspectRatio);
   }
   ComPtr<IDirect3DTexture9> texture;
-  ASSERT_EQ(Create(file, c.size, c.filter, D3DPOOL_MANAGED, texture.GetAddressOf()), S_OK);
+  ASSERT_EQ(Create(file, c.size, c.filter, D3DPOOL_MANAGED, texture.GetAddressOf(), c.mipFilter), S_OK);
   D3DSURFACE_DESC top = {};
   texture->GetLevelDesc(0, &top);
   EXPECT_EQ(top.Format, c.encoding.components == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8);
@@ -131,7 +152,7 @@ TEST_P(TextureFromJpeg, EveryLevelMatchesTheConversionOfTheDecodedRecord) {
     EXPECT_EQ(top.Width, UINT(c.encoding.width));
     EXPECT_EQ(top.Height, UINT(c.encoding.height));
   }
-  const ComPtr<IDirect3DTexture9> expected = ThroughRecord(device(), file, texture.Get(), c.filter);
+  const ComPtr<IDirect3DTexture9> expected = ThroughRecord(device(), file, texture.Get(), c.filter, c.mipFilter);
   ASSERT_TRUE(expected);
   EXPECT_TRUE(SameLevels(texture.Get(), expected.Get()));
 }
