@@ -94,7 +94,9 @@ TEST(XrgbRow, ZeroXCopiesKeepRgbAndClearXForEveryWidthAndAlignment) {
               << c.name << ", width " << width << ", offset " << offset << ", pixel " << x;
         }
         ASSERT_EQ(output[offset + width], 0xDEADBEEFu) << c.name << " wrote past the row, width " << width;
-        if (offset > 0) ASSERT_EQ(output[offset - 1], 0xDEADBEEFu) << c.name << " wrote before the row";
+        if (offset > 0) {
+          ASSERT_EQ(output[offset - 1], 0xDEADBEEFu) << c.name << " wrote before the row";
+        }
       }
     }
   }
