@@ -87,7 +87,7 @@ void TopLevelDestination::PrepareNextLevel(const DecodedImage& image) {
   if (!kernel) return;
   ComPtr<IDirect3DSurface9> level;
   if (FAILED(texture->GetSurfaceLevel(1, level.GetAddressOf()))) return;
-  // A failed lock leaves the level to the mip filter, which meets the failure itself.
+  // A level that can't be locked now is left to the mip filter, which locks it again later.
   PixelBlockDesc block{};
   if (FAILED(nextLock_.Lock(&block, level.Get(), settings_.palette, nullptr, 0, 0))) return;
   if (block.format != image.format || block.region.Left != 0 || block.region.Top != 0 ||

@@ -52,14 +52,14 @@ class TopLevelDestination final : public PixelDestination {
   CreatedTextures textures;
 
  private:
-  const TextureSettings& settings_;
-  bool offered_ = false;
-  bool settled_ = false;
-  UtImageFileFormat offeredTo_ = UT_IFF_BMP;
   // Locks level 1 for building it row by row, when the mip filter would build it by the
   // integer 2x2 average; otherwise leaves it to the mip filter.
   void PrepareNextLevel(const DecodedImage& image);
 
+  const TextureSettings& settings_;
+  bool offered_ = false;
+  bool settled_ = false;
+  UtImageFileFormat offeredTo_ = UT_IFF_BMP;
   SurfaceLock lock_;
   const void* bits_ = nullptr;
   UINT pitch_ = 0;
