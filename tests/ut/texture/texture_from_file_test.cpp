@@ -11,6 +11,7 @@
 
 #include "../image/jpeg_test_files.h"
 #include "d3d9/runtime/runtime_config.h"
+#include "injected_failures.h"
 #include "runtime_device.h"
 #include "test_image_reader.h"
 #include "ut/image/resource_view.h"
@@ -560,16 +561,6 @@ HRESULT CreateKind(IDirect3DDevice9* device, D3DRESOURCETYPE kind, D3DPOOL pool,
       reinterpret_cast<IDirect3DVolumeTexture9**>(texture));
 }
 
-constexpr uint32_t kInjectedCalls = d3d9rt::kAnyCreation | d3d9rt::kAnyLock | d3d9rt::kAnyCopy;
-
-// How many calls of kInjectedCalls the runtime counted since Reset.
-unsigned InjectableCallCount() {
-  unsigned count = 0;
-  for (uint32_t bit = 1; bit != 0 && bit <= kInjectedCalls; bit <<= 1)
-    if (kInjectedCalls & bit) count += d3d9rt::CallCount(static_cast<d3d9rt::Call>(bit));
-  return count;
-}
-
 // Every creation, lock and copy the call makes is made to fail in turn. The call returns that
 // failure and stores nothing, unless the library has a way around it (a level that can't be
 // locked is reached through a copy); either way no runtime object is left behind.
@@ -591,37 +582,10 @@ TEST_F(TextureFromFile, EveryInjectedFailureIsReturnedAndLeavesNothingAlive) {
     image.depth = k.type == D3DRTYPE_VOLUMETEXTURE ? 4 : 1;
     image.levels = 2;
     const ScopedSyntheticReader reader(image);
-    const long baseline = d3d9rt::LiveObjectCount();
-
-    // A clean run counts the calls that can be made to fail.
-    d3d9rt::Reset();
-    d3d9rt::SetReadOnlyLockGuard(true);
-    IDirect3DBaseTexture9* texture = nullptr;
-    ASSERT_EQ(CreateKind(device(), k.type, k.pool, &texture), S_OK) << k.name;
-    texture->Release();
-    const unsigned calls = InjectableCallCount();
-    ASSERT_GT(calls, 2u) << k.name;
-
-    unsigned failures = 0;
-    for (unsigned nth = 1; nth <= calls; ++nth) {
-      SCOPED_TRACE(testing::Message() << k.name << ", failing call " << nth << " of " << calls);
-      d3d9rt::Reset();
-      d3d9rt::SetReadOnlyLockGuard(true);
-      d3d9rt::InjectFailure(kInjectedCalls, nth, kInjected);
-      texture = nullptr;
-      const HRESULT hr = CreateKind(device(), k.type, k.pool, &texture);
-      if (hr == S_OK) {
-        ASSERT_NE(texture, nullptr);
-        texture->Release();
-      } else {
-        ++failures;
-        EXPECT_EQ(hr, kInjected);
-        EXPECT_EQ(texture, nullptr);
-      }
-      EXPECT_EQ(d3d9rt::LiveObjectCount(), baseline);
-    }
-    // Creation at least can't be worked around.
-    EXPECT_GT(failures, 0u) << k.name;
+    ExpectEveryInjectedFailureHandled<IDirect3DBaseTexture9>(
+        k.name, kInjected, [&](IDirect3DBaseTexture9** texture) {
+          return CreateKind(device(), k.type, k.pool, texture);
+        });
   }
 }
 

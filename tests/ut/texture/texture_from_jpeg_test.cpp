@@ -12,6 +12,7 @@
 
 #include "../image/jpeg_test_files.h"
 #include "d3d9/runtime/runtime_config.h"
+#include "injected_failures.h"
 #include "runtime_device.h"
 #include "ut.h"
 #include "ut/image/decoded_image.h"
@@ -162,38 +163,11 @@ TEST_P(TextureFromJpeg, EveryLevelMatchesTheConversionOfTheDecodedRecord) {
 // call returns that failure, stores nothing and leaves no runtime object alive.
 TEST_F(TextureFromJpeg, EveryInjectedFailureIsReturnedAndLeavesNothingAlive) {
   const std::vector<uint8_t> file = EncodeJpeg({"colour", 32, 16, 3, 2, 2, false, 0});
-  constexpr uint32_t kCalls = d3d9rt::kAnyCreation | d3d9rt::kAnyLock | d3d9rt::kAnyCopy;
   for (D3DPOOL pool : {D3DPOOL_MANAGED, D3DPOOL_DEFAULT}) {
-    const long baseline = d3d9rt::LiveObjectCount();
-    d3d9rt::Reset();
-    d3d9rt::SetReadOnlyLockGuard(true);
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(file, UT_DEFAULT, UT_DEFAULT, pool, &texture), S_OK);
-    texture->Release();
-    unsigned calls = 0;
-    for (uint32_t bit = 1; bit != 0 && bit <= kCalls; bit <<= 1)
-      if (kCalls & bit) calls += d3d9rt::CallCount(static_cast<d3d9rt::Call>(bit));
-    ASSERT_GT(calls, 2u);
-
-    unsigned failures = 0;
-    for (unsigned nth = 1; nth <= calls; ++nth) {
-      SCOPED_TRACE(testing::Message() << "pool " << pool << ", failing call " << nth << " of " << calls);
-      d3d9rt::Reset();
-      d3d9rt::SetReadOnlyLockGuard(true);
-      d3d9rt::InjectFailure(kCalls, nth, kInjected);
-      texture = nullptr;
-      const HRESULT hr = Create(file, UT_DEFAULT, UT_DEFAULT, pool, &texture);
-      if (hr == S_OK) {
-        ASSERT_NE(texture, nullptr);
-        texture->Release();
-      } else {
-        ++failures;
-        EXPECT_EQ(hr, kInjected);
-        EXPECT_EQ(texture, nullptr);
-      }
-      EXPECT_EQ(d3d9rt::LiveObjectCount(), baseline);
-    }
-    EXPECT_GT(failures, 0u);
+    ExpectEveryInjectedFailureHandled<IDirect3DTexture9>(
+        "pool " + std::to_string(pool), kInjected, [&](IDirect3DTexture9** texture) {
+          return Create(file, UT_DEFAULT, UT_DEFAULT, pool, texture);
+        });
   }
 }
 
