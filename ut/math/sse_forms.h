@@ -116,7 +116,10 @@ struct Forms {
     if (!std::isfinite(inv)) return nullptr;
     const __m128 r = _mm_set1_ps(inv);
     Rows rows;
-    for (int i = 0; i < 4; ++i) rows.r[i] = _mm_mul_ps(a.rows[i], r);
+    rows.r[0] = _mm_mul_ps(a.rows[0], r);
+    rows.r[1] = _mm_mul_ps(a.rows[1], r);
+    rows.r[2] = _mm_mul_ps(a.rows[2], r);
+    rows.r[3] = _mm_mul_ps(a.rows[3], r);
     StoreRows(out, rows);
     return out;
   }

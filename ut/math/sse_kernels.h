@@ -37,16 +37,25 @@ inline Rows LoadRows(const UtMatrix* m) {
   const float* f = &m->_11;
   Rows rows;
   if (Aligned16(f)) {
-    for (int i = 0; i < 4; ++i) rows.r[i] = _mm_load_ps(f + 4 * i);
+    rows.r[0] = _mm_load_ps(f);
+    rows.r[1] = _mm_load_ps(f + 4);
+    rows.r[2] = _mm_load_ps(f + 8);
+    rows.r[3] = _mm_load_ps(f + 12);
   } else {
-    for (int i = 0; i < 4; ++i) rows.r[i] = _mm_loadu_ps(f + 4 * i);
+    rows.r[0] = _mm_loadu_ps(f);
+    rows.r[1] = _mm_loadu_ps(f + 4);
+    rows.r[2] = _mm_loadu_ps(f + 8);
+    rows.r[3] = _mm_loadu_ps(f + 12);
   }
   return rows;
 }
 
 inline void StoreRows(UtMatrix* m, const Rows& rows) {
   float* f = &m->_11;
-  for (int i = 0; i < 4; ++i) _mm_storeu_ps(f + 4 * i, rows.r[i]);
+  _mm_storeu_ps(f, rows.r[0]);
+  _mm_storeu_ps(f + 4, rows.r[1]);
+  _mm_storeu_ps(f + 8, rows.r[2]);
+  _mm_storeu_ps(f + 12, rows.r[3]);
 }
 
 // 1/x: the hardware estimate (12 bits) and one Newton-Raphson step, 2 r0 - x r0^2. Where the
@@ -107,8 +116,12 @@ struct Kernels {
   // The projective division: always, through the refined reciprocal of w.
   static __m128 DivideByW(__m128 t) { return _mm_mul_ps(t, Reciprocal(B::template Splat<3>(t))); }
 
+  // Written out row by row: as a loop the compiler kept the rows in memory between steps.
   static void Multiply(Rows* out, const Rows& a, const Rows& b) {
-    for (int i = 0; i < 4; ++i) out->r[i] = Transform<4, false>(a.r[i], b);
+    out->r[0] = Transform<4, false>(a.r[0], b);
+    out->r[1] = Transform<4, false>(a.r[1], b);
+    out->r[2] = Transform<4, false>(a.r[2], b);
+    out->r[3] = Transform<4, false>(a.r[3], b);
   }
 
   // The squared length of the first `count` members, summed in order.
@@ -285,7 +298,8 @@ struct Adjugate {
   float det;
 };
 
-inline Adjugate ComputeAdjugate(const UtMatrix& m) {
+// Inlined into its callers: returned through memory it cost a quarter of the inverse's time.
+[[gnu::always_inline]] inline Adjugate ComputeAdjugate(const UtMatrix& m) {
   const Rows r = LoadRows(&m);
   // The 2x2 determinants of rows a and b: (d12, d13, d14, d23) and (d24, d34, d24, d34).
   const auto pairs = [](__m128 a, __m128 b, __m128* low, __m128* high) {
@@ -321,10 +335,13 @@ inline Adjugate ComputeAdjugate(const UtMatrix& m) {
   adj.rows[1] = _mm_xor_ps(three(c1, d34, c3, d14, c4, d13), minusPlus);
   adj.rows[2] = _mm_xor_ps(three(c1, d24, c2, d14, c4, d12), plusMinus);
   adj.rows[3] = _mm_xor_ps(three(c1, d23, c2, d13, c3, d12), minusPlus);
-  // det = m11 c11 + m21 c21 + m31 c31 + m41 c41, summed in that order.
-  alignas(16) float p[4];
-  _mm_store_ps(p, _mm_mul_ps(_mm_setr_ps(m._11, m._21, m._31, m._41), adj.rows[0]));
-  adj.det = ((p[0] + p[1]) + p[2]) + p[3];
+  // det = m11 c11 + m21 c21 + m31 c31 + m41 c41, summed in that order; the first column is c1
+  // with its pairs of lanes swapped.
+  const __m128 p = _mm_mul_ps(_mm_shuffle_ps(c1, c1, _MM_SHUFFLE(2, 3, 0, 1)), adj.rows[0]);
+  __m128 sum = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
+  sum = _mm_add_ss(sum, _mm_movehl_ps(p, p));
+  sum = _mm_add_ss(sum, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)));
+  adj.det = _mm_cvtss_f32(sum);
   return adj;
 }
 
