@@ -5,6 +5,7 @@
 #include "psgp_kernels_sse.h"
 #include "variants_3dnow.h"
 #include "variants_amd_sse.h"
+#include "variants_avx2.h"
 #include "variants_k7.h"
 #include "variants_sse.h"
 #include "variants_sse2.h"
@@ -119,6 +120,15 @@ void FillSse2Entries(FastMathTable* t) {
   t->UtPlaneTransformArray = Sse2PlaneTransformArray;
   t->PsgpUpdateSkinnedMesh = SsePsgpUpdateSkinnedMesh;
   t->PsgpTessellateNPatch = SsePsgpTessellateNPatch;
+  // Where the processor also has AVX2, wider forms of the same arithmetic replace a few of
+  // these; the level stays SSE2.
+  if (ProcessorHasAvx2()) {
+    t->UtMatrixMultiply = Avx2MatrixMultiply;
+    t->UtMatrixInverse = Avx2MatrixInverse;
+    t->UtFloat32To16Array = Avx2Float32To16Array;
+    t->UtFloat16To32Array = Avx2Float16To32Array;
+    t->UtVec3TransformCoordArray = Avx2Vec3TransformCoordArray;
+  }
 }
 
 #else
