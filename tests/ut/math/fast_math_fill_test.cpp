@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ut/math/fast_math_table.h"
+#include "ut/math/variants_avx2.h"
 #include "win32/win32.h"
 
 namespace {
@@ -53,7 +54,28 @@ FastMathTable Filled(std::initializer_list<void (*)(FastMathTable*)> fills) {
   return t;
 }
 
-TEST(FastMathFill, X87SseAndSse2FamiliesReplaceTheirColumns) {
+// The fill routines ask CPUID for the wider forms and for the AMD groups: each case runs on a
+// simulated processor.
+class SimulatedFill : public testing::Test {
+ protected:
+  void TearDown() override { win32::SimulateProcessor(nullptr); }
+  static void Simulate(const std::vector<win32::CpuidLeaf>& leaves) {
+    const win32::SimulatedProcessor p = {PROCESSOR_ARCHITECTURE_INTEL, leaves.data(),
+                                         leaves.size()};
+    win32::SimulateProcessor(&p);
+  }
+};
+
+constexpr uint32_t kMmx = 1u << 23, kSse = 1u << 25, kSse2 = 1u << 26;
+constexpr uint32_t k3DNowBit = 1u << 31, k3DNowExt = 1u << 30, kMmxExt = 1u << 22;
+constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28, kAvx2 = 1u << 5;
+
+// A Pentium 4: SSE2 and nothing wider.
+const std::vector<win32::CpuidLeaf> kPentium4 = {{0, {1, 0, 0, 0}},
+                                                 {1, {0xF << 8, 0, 0, kMmx | kSse | kSse2}}};
+
+TEST_F(SimulatedFill, X87SseAndSse2FamiliesReplaceTheirColumns) {
+  Simulate(kPentium4);
   const FastMathTable x87 = Filled({FillX87FastEntries});
   EXPECT_TRUE(ChangesExactly(x87, GenericMathTable, kX87)) << "x87";
   const FastMathTable sse = Filled({FillX87FastEntries, FillSseEntries});
@@ -91,22 +113,52 @@ TEST(FastMathFill, PlaneTransformsAreTheVectorTransforms) {
   }
 }
 
+// The SSE2 level takes the AVX2 forms of five slots only where CPUID reports AVX2, AVX and the
+// operating system's saving of the wide registers (OSXSAVE, then XGETBV, which the simulator
+// cannot fake: the full case needs a processor that really has AVX2).
+TEST_F(SimulatedFill, Sse2LevelTakesTheAvx2FormsOnlyWithEveryBitTheyNeed) {
+  const bool realAvx2 = ProcessorHasAvx2();
+  Simulate(kPentium4);
+  const FastMathTable sse2 = Filled({FillX87FastEntries, FillSse2Entries});
+  struct Case {
+    const char* what;
+    uint32_t highestLeaf, leaf1Ecx, leaf7Ebx;
+    bool wide;
+  };
+  const Case cases[] = {
+      {"every bit", 7, kOsxsave | kAvx, kAvx2, true},
+      {"no leaf 7 reported", 6, kOsxsave | kAvx, kAvx2, false},
+      {"no OSXSAVE", 7, kAvx, kAvx2, false},
+      {"no AVX", 7, kOsxsave, kAvx2, false},
+      {"no AVX2", 7, kOsxsave | kAvx, 0, false},
+  };
+  for (const Case& c : cases) {
+    if (c.wide && !realAvx2) continue;
+    Simulate({{0, {c.highestLeaf, 0, 0, 0}},
+              {1, {0xF << 8, 0, c.leaf1Ecx, kMmx | kSse | kSse2}},
+              {7, {0, c.leaf7Ebx, 0, 0}}});
+    EXPECT_EQ(ProcessorHasAvx2(), c.wide) << c.what;
+    const FastMathTable t = Filled({FillX87FastEntries, FillSse2Entries});
+    EXPECT_TRUE(ChangesExactly(t, sse2, c.wide ? Slots{3, 18, 57, 58, 63} : Slots{})) << c.what;
+    if (!c.wide) continue;
+    EXPECT_EQ(t.UtMatrixMultiply, Avx2MatrixMultiply);
+    EXPECT_EQ(t.UtMatrixInverse, Avx2MatrixInverse);
+    EXPECT_EQ(t.UtFloat32To16Array, Avx2Float32To16Array);
+    EXPECT_EQ(t.UtFloat16To32Array, Avx2Float16To32Array);
+    EXPECT_EQ(t.UtVec3TransformCoordArray, Avx2Vec3TransformCoordArray);
+  }
+}
+
 // FillAmdEntries reads CPUID itself; each processor gets the groups its bits allow.
-class AmdFill : public testing::Test {
+class AmdFill : public SimulatedFill {
  protected:
-  void TearDown() override { win32::SimulateProcessor(nullptr); }
   static void Simulate(uint32_t leaf1Edx, uint32_t extendedEdx) {
-    const win32::CpuidLeaf leaves[] = {{0, {1, 0, 0, 0}},
-                                       {1, {6u << 8, 0, 0, leaf1Edx}},
-                                       {0x80000000u, {0x80000001u, 0, 0, 0}},
-                                       {0x80000001u, {0, 0, 0, extendedEdx}}};
-    const win32::SimulatedProcessor p = {PROCESSOR_ARCHITECTURE_INTEL, leaves, 4};
-    win32::SimulateProcessor(&p);
+    SimulatedFill::Simulate({{0, {1, 0, 0, 0}},
+                             {1, {6u << 8, 0, 0, leaf1Edx}},
+                             {0x80000000u, {0x80000001u, 0, 0, 0}},
+                             {0x80000001u, {0, 0, 0, extendedEdx}}});
   }
 };
-
-constexpr uint32_t kMmx = 1u << 23, kSse = 1u << 25;
-constexpr uint32_t k3DNowBit = 1u << 31, k3DNowExt = 1u << 30, kMmxExt = 1u << 22;
 
 TEST_F(AmdFill, EachProcessorGetsTheGroupsItsBitsAllow) {
   struct Case {
