@@ -108,7 +108,7 @@ struct Forms {
   // invert) also returns null, leaving out alone.
   static UtMatrix* MatrixInverse(UtMatrix* out, float* determinant, const UtMatrix* m) {
     const Adjugate a = ComputeAdjugate(*m);
-    if (a.det == 0.0f || std::isnan(a.det)) return nullptr;
+    if (!(std::fabs(a.det) > 0.0f)) return nullptr;  // zero or NaN
     if (determinant) *determinant = a.det;
     float inv = Reciprocal(a.det);
     // The estimate gives 0 above 2^126 where the exact reciprocal is still a denormal.

@@ -26,8 +26,6 @@ uint64_t ReadXcr0() {
   return (uint64_t{high} << 32) | low;
 }
 
-using F = sse::Forms<sse::ShufpsBroadcast>;
-
 #define UT_AVX2 __attribute__((target("avx2"), flatten))
 
 // ----- half precision ---------------------------------------------------------------------------
@@ -143,6 +141,23 @@ UT_AVX2 inline __m256 Column(const SplatMatrix8& m, __m256 x, __m256 y, __m256 z
   return _mm256_add_ps(s, m.e[3][j]);
 }
 
+// 64-bit quarters (q0 q2 | q1 q3): the low and high halves' pairs side by side.
+UT_AVX2 inline __m256 Quarters(__m256 v) {
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+// 64-bit quarters (q2 q0 | q3 q1): from the interleaved rows (r3 r2 | r1 r0) of a transpose,
+// two of its columns.
+UT_AVX2 inline __m256 Columns(__m256 t) {
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(t), _MM_SHUFFLE(1, 3, 0, 2)));
+}
+
+// (x dx - y dy) + z dz, the cofactor's three terms in the SSE form's order.
+UT_AVX2 inline __m256 Three(__m256 x, __m256 dx, __m256 y, __m256 dy, __m256 z, __m256 dz) {
+  return _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(x, dx), _mm256_mul_ps(y, dy)),
+                       _mm256_mul_ps(z, dz));
+}
+
 }  // namespace
 
 bool ProcessorHasAvx2() {
@@ -170,8 +185,73 @@ UT_AVX2 UtMatrix* Avx2MatrixMultiply(UtMatrix* out, const UtMatrix* m1, const Ut
   return out;
 }
 
+// The SSE inverse's cofactors (sse::ComputeAdjugate), two adjugate rows a step. With rows r0-r3
+// of m, the 2x2 determinants of rows 3-4 (s) and of rows 1-2 (t) come out of one product of
+// (r2|r0) and (r3|r1); the columns C1-C4 (lanes in the order rows 2, 1, 4, 3) out of one
+// transpose of the same pair. Every cofactor, the determinant and the scaling are the SSE form's
+// operations on the same operands, in the same order, and so are its refusals.
 UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtMatrix* m) {
-  return F::MatrixInverse(out, determinant, m);
+  const float* f = &m->_11;
+  const __m256 a = _mm256_loadu2_m128(f, f + 8);      // r2 | r0
+  const __m256 b = _mm256_loadu2_m128(f + 4, f + 12);  // r3 | r1
+
+  // (d12 d13 d14 d23) and (d24 d34 d24 d34), for s in the low half and t in the high half.
+  const __m256 low =
+      _mm256_sub_ps(_mm256_mul_ps(_mm256_permute_ps(a, _MM_SHUFFLE(1, 0, 0, 0)),
+                                  _mm256_permute_ps(b, _MM_SHUFFLE(2, 3, 2, 1))),
+                    _mm256_mul_ps(_mm256_permute_ps(a, _MM_SHUFFLE(2, 3, 2, 1)),
+                                  _mm256_permute_ps(b, _MM_SHUFFLE(1, 0, 0, 0))));
+  const __m256 high =
+      _mm256_sub_ps(_mm256_mul_ps(_mm256_permute_ps(a, _MM_SHUFFLE(2, 1, 2, 1)),
+                                  _mm256_permute_ps(b, _MM_SHUFFLE(3, 3, 3, 3))),
+                    _mm256_mul_ps(_mm256_permute_ps(a, _MM_SHUFFLE(3, 3, 3, 3)),
+                                  _mm256_permute_ps(b, _MM_SHUFFLE(2, 1, 2, 1))));
+  // Each Dxy as (sxy sxy txy txy), two to a register.
+  const __m256 lowST = Quarters(low), highST = Quarters(high);
+  const __m256 d12d14 = _mm256_permute_ps(lowST, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m256 d13d23 = _mm256_permute_ps(lowST, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m256 d24d24 = _mm256_permute_ps(highST, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m256 d34d34 = _mm256_permute_ps(highST, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m256 d24d14 = _mm256_blend_ps(d24d24, d12d14, 0xF0);
+  const __m256 d23d13 = _mm256_permute2f128_ps(d13d23, d13d23, 0x01);
+  const __m256 d24d23 = _mm256_blend_ps(d24d24, d13d23, 0xF0);
+  const __m256 d14d13 = _mm256_permute2f128_ps(d12d14, d13d23, 0x21);
+  const __m256 d12d12 = _mm256_permute2f128_ps(d12d14, d12d14, 0x00);
+
+  // The columns: (C1|C2) and (C3|C4).
+  const __m256 c12 = Columns(_mm256_unpacklo_ps(b, a));
+  const __m256 c34 = Columns(_mm256_unpackhi_ps(b, a));
+  const __m256 c2c1 = _mm256_permute2f128_ps(c12, c12, 0x01);
+  const __m256 c1c1 = _mm256_permute2f128_ps(c12, c12, 0x00);
+  const __m256 c2c2 = _mm256_permute2f128_ps(c12, c12, 0x11);
+  const __m256 c3c3 = _mm256_permute2f128_ps(c34, c34, 0x00);
+  const __m256 c4c4 = _mm256_permute2f128_ps(c34, c34, 0x11);
+  const __m256 c4c3 = _mm256_permute2f128_ps(c34, c34, 0x01);
+
+  const __m256 signs = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+  const __m256 rows01 =
+      _mm256_xor_ps(Three(c2c1, d34d34, c3c3, d24d14, c4c4, d23d13), signs);
+  const __m256 rows23 =
+      _mm256_xor_ps(Three(c1c1, d24d23, c2c2, d14d13, c4c3, d12d12), signs);
+
+  // det = m11 c11 + m21 c21 + m31 c31 + m41 c41, summed in that order.
+  const __m128 c1 = _mm256_castps256_ps128(c12);
+  const __m128 p = _mm_mul_ps(_mm_shuffle_ps(c1, c1, _MM_SHUFFLE(2, 3, 0, 1)),
+                              _mm256_castps256_ps128(rows01));
+  __m128 sum = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
+  sum = _mm_add_ss(sum, _mm_movehl_ps(p, p));
+  sum = _mm_add_ss(sum, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)));
+  const float det = _mm_cvtss_f32(sum);
+
+  if (!(std::fabs(det) > 0.0f)) return nullptr;  // zero or NaN: nothing stored
+  if (determinant) *determinant = det;
+  float inv = sse::Reciprocal(det);
+  if (inv == 0.0f) inv = 1.0f / det;  // the estimate gives 0 above 2^126
+  if (!std::isfinite(inv)) return nullptr;
+  const __m256 r = _mm256_set1_ps(inv);
+  _mm256_storeu_ps(&out->_11, _mm256_mul_ps(rows01, r));
+  _mm256_storeu_ps(&out->_31, _mm256_mul_ps(rows23, r));
+  return out;
 }
 
 UT_AVX2 UtFloat16* Avx2Float32To16Array(UtFloat16* out, const float* in, unsigned n) {
