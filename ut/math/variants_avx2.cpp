@@ -141,15 +141,10 @@ UT_AVX2 inline __m256 Column(const SplatMatrix8& m, __m256 x, __m256 y, __m256 z
   return _mm256_add_ps(s, m.e[3][j]);
 }
 
-// 64-bit quarters (q0 q2 | q1 q3): the low and high halves' pairs side by side.
+// The 64-bit quarters of v in the order `order` gives.
+template <int order>
 UT_AVX2 inline __m256 Quarters(__m256 v) {
-  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
-}
-
-// 64-bit quarters (q2 q0 | q3 q1): from the interleaved rows (r3 r2 | r1 r0) of a transpose,
-// two of its columns.
-UT_AVX2 inline __m256 Columns(__m256 t) {
-  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(t), _MM_SHUFFLE(1, 3, 0, 2)));
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), order));
 }
 
 // (x dx - y dy) + z dz, the cofactor's three terms in the SSE form's order.
@@ -207,7 +202,8 @@ UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtM
                     _mm256_mul_ps(_mm256_permute_ps(a, _MM_SHUFFLE(3, 3, 3, 3)),
                                   _mm256_permute_ps(b, _MM_SHUFFLE(2, 1, 2, 1))));
   // Each Dxy as (sxy sxy txy txy), two to a register.
-  const __m256 lowST = Quarters(low), highST = Quarters(high);
+  const __m256 lowST = Quarters<_MM_SHUFFLE(3, 1, 2, 0)>(low);
+  const __m256 highST = Quarters<_MM_SHUFFLE(3, 1, 2, 0)>(high);
   const __m256 d12d14 = _mm256_permute_ps(lowST, _MM_SHUFFLE(2, 2, 0, 0));
   const __m256 d13d23 = _mm256_permute_ps(lowST, _MM_SHUFFLE(3, 3, 1, 1));
   const __m256 d24d24 = _mm256_permute_ps(highST, _MM_SHUFFLE(2, 2, 0, 0));
@@ -218,15 +214,16 @@ UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtM
   const __m256 d14d13 = _mm256_permute2f128_ps(d12d14, d13d23, 0x21);
   const __m256 d12d12 = _mm256_permute2f128_ps(d12d14, d12d14, 0x00);
 
-  // The columns: (C1|C2) and (C3|C4).
-  const __m256 c12 = Columns(_mm256_unpacklo_ps(b, a));
-  const __m256 c34 = Columns(_mm256_unpackhi_ps(b, a));
-  const __m256 c2c1 = _mm256_permute2f128_ps(c12, c12, 0x01);
-  const __m256 c1c1 = _mm256_permute2f128_ps(c12, c12, 0x00);
-  const __m256 c2c2 = _mm256_permute2f128_ps(c12, c12, 0x11);
-  const __m256 c3c3 = _mm256_permute2f128_ps(c34, c34, 0x00);
-  const __m256 c4c4 = _mm256_permute2f128_ps(c34, c34, 0x11);
-  const __m256 c4c3 = _mm256_permute2f128_ps(c34, c34, 0x01);
+  // The columns, in the pairs the cofactors need, each straight from the interleaved rows
+  // (r3 r2 | r1 r0) of a transpose: C1 is their quarters 2 and 0, C2 quarters 3 and 1, and
+  // likewise C3 and C4.
+  const __m256 t12 = _mm256_unpacklo_ps(b, a), t34 = _mm256_unpackhi_ps(b, a);
+  const __m256 c2c1 = Quarters<_MM_SHUFFLE(0, 2, 1, 3)>(t12);
+  const __m256 c1c1 = Quarters<_MM_SHUFFLE(0, 2, 0, 2)>(t12);
+  const __m256 c2c2 = Quarters<_MM_SHUFFLE(1, 3, 1, 3)>(t12);
+  const __m256 c3c3 = Quarters<_MM_SHUFFLE(0, 2, 0, 2)>(t34);
+  const __m256 c4c4 = Quarters<_MM_SHUFFLE(1, 3, 1, 3)>(t34);
+  const __m256 c4c3 = Quarters<_MM_SHUFFLE(0, 2, 1, 3)>(t34);
 
   const __m256 signs = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
   const __m256 rows01 =
@@ -235,7 +232,7 @@ UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtM
       _mm256_xor_ps(Three(c1c1, d24d23, c2c2, d14d13, c4c3, d12d12), signs);
 
   // det = m11 c11 + m21 c21 + m31 c31 + m41 c41, summed in that order.
-  const __m128 c1 = _mm256_castps256_ps128(c12);
+  const __m128 c1 = _mm256_castps256_ps128(c1c1);
   const __m128 p = _mm_mul_ps(_mm_shuffle_ps(c1, c1, _MM_SHUFFLE(2, 3, 0, 1)),
                               _mm256_castps256_ps128(rows01));
   __m128 sum = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
@@ -245,7 +242,11 @@ UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtM
 
   if (!(std::fabs(det) > 0.0f)) return nullptr;  // zero or NaN: nothing stored
   if (determinant) *determinant = det;
-  float inv = sse::Reciprocal(det);
+  // sse::Reciprocal on one lane, its NaN fix-up as a branch: off the path of the data.
+  const __m128 x = _mm_set_ss(det);
+  const __m128 r0 = _mm_rcp_ss(x);
+  float inv = _mm_cvtss_f32(_mm_sub_ss(_mm_add_ss(r0, r0), _mm_mul_ss(x, _mm_mul_ss(r0, r0))));
+  if (std::isnan(inv)) inv = _mm_cvtss_f32(r0);
   if (inv == 0.0f) inv = 1.0f / det;  // the estimate gives 0 above 2^126
   if (!std::isfinite(inv)) return nullptr;
   const __m256 r = _mm256_set1_ps(inv);
