@@ -31,29 +31,38 @@ uint64_t ReadXcr0() {
 // ----- half precision ---------------------------------------------------------------------------
 
 // The generic encoder's steps (float16_generic.cpp) on eight lanes: the magnitude's rounded
-// pattern, 0x8000 or more where it saturates.
+// pattern, 0x8000 or more where it saturates. Written to spare the vector shifter, which is what
+// limits this loop: a maximum for the choice of path, a comparison for the rounding bit.
 UT_AVX2 inline __m256i EncodeMagnitudes(__m256i b) {
   const __m256i a = _mm256_and_si256(b, _mm256_set1_epi32(0x7FFFFFFF));
-  const __m256i normal = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(0x387FFFFF));
   const __m256i rebiased = _mm256_sub_epi32(a, _mm256_set1_epi32(0x38000000));
-  const __m256i denormal = _mm256_cvttps_epi32(
-      _mm256_mul_ps(_mm256_castsi256_ps(a), _mm256_set1_ps(137438953472.0f)));  // 2^37
-  const __m256i v = _mm256_blendv_epi8(denormal, rebiased, normal);
-  const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(v, 13), _mm256_set1_epi32(1));
-  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0xFFF)), odd),
+  // The denormal path's value, with magnitudes from 2^-14 up (and NaNs, which the minimum
+  // replaces by its second operand) taken as 2^-14, which gives 2^23: at most the re-biased
+  // pattern of every normal result. Below 2^-14 it exceeds the re-biased pattern (a signed
+  // number, negative below 2^-15), so the larger of the two is the generic encoder's choice.
+  const __m256 clamped =
+      _mm256_min_ps(_mm256_castsi256_ps(a), _mm256_set1_ps(6.103515625e-5f));  // 2^-14
+  const __m256i denormal =
+      _mm256_cvttps_epi32(_mm256_mul_ps(clamped, _mm256_set1_ps(137438953472.0f)));  // 2^37
+  const __m256i v = _mm256_max_epi32(denormal, rebiased);
+  // Round to nearest, ties to even: add 0xFFF, and one more where the lowest kept bit is set
+  // (the comparison gives -1 there).
+  const __m256i keptOdd = _mm256_cmpeq_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x2000)),
+                                             _mm256_set1_epi32(0x2000));
+  return _mm256_srli_epi32(_mm256_sub_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0xFFF)), keptOdd),
                            13);
 }
 
-// Sixteen values: the signed saturating pack caps the magnitudes at 0x7FFF and carries the
-// floats' top halves (for the sign); the pack works within 128-bit halves, so the 64-bit
-// quarters are put back in order once.
+// Sixteen values: the signed saturating pack caps the magnitudes at 0x7FFF; packing the floats'
+// bits themselves keeps each one's sign in bit 15 (a negative number packs to a negative one, a
+// positive to a positive). The pack works within 128-bit halves, so the 64-bit quarters are put
+// back in order once.
 UT_AVX2 inline void EncodeSixteen(UtFloat16* out, const float* in) {
   const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8));
   const __m256i magnitude = _mm256_packs_epi32(EncodeMagnitudes(b0), EncodeMagnitudes(b1));
-  const __m256i sign =
-      _mm256_and_si256(_mm256_packs_epi32(_mm256_srai_epi32(b0, 16), _mm256_srai_epi32(b1, 16)),
-                       _mm256_set1_epi16(static_cast<short>(0x8000)));
+  const __m256i sign = _mm256_and_si256(_mm256_packs_epi32(b0, b1),
+                                        _mm256_set1_epi16(static_cast<short>(0x8000)));
   const __m256i words = _mm256_permute4x64_epi64(_mm256_or_si256(magnitude, sign),
                                                  _MM_SHUFFLE(3, 1, 2, 0));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
