@@ -191,13 +191,18 @@ UT_AVX2 UtMatrix* Avx2MatrixMultiply(UtMatrix* out, const UtMatrix* m1, const Ut
 
 // The SSE inverse's cofactors (sse::ComputeAdjugate), two adjugate rows a step. With rows r0-r3
 // of m, the 2x2 determinants of rows 3-4 (s) and of rows 1-2 (t) come out of one product of
-// (r2|r0) and (r3|r1); the columns C1-C4 (lanes in the order rows 2, 1, 4, 3) out of one
-// transpose of the same pair. Every cofactor, the determinant and the scaling are the SSE form's
-// operations on the same operands, in the same order, and so are its refusals.
+// (r2|r0) and (r3|r1); the columns C1-C4 (lanes in the order rows 2, 1, 4, 3) out of a transpose
+// done in both halves at once. Every cofactor, the determinant and the scaling are the SSE
+// form's operations on the same operands, in the same order, and so are its refusals. Steps
+// that cross the halves are few: they have one execution port where the others have two.
 UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtMatrix* m) {
   const float* f = &m->_11;
-  const __m256 a = _mm256_loadu2_m128(f, f + 8);      // r2 | r0
-  const __m256 b = _mm256_loadu2_m128(f + 4, f + 12);  // r3 | r1
+  const __m256 row0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(f));
+  const __m256 row1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(f + 4));
+  const __m256 row2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(f + 8));
+  const __m256 row3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(f + 12));
+  const __m256 a = _mm256_blend_ps(row2, row0, 0xF0);  // row2 | row0
+  const __m256 b = _mm256_blend_ps(row3, row1, 0xF0);  // row3 | row1
 
   // (d12 d13 d14 d23) and (d24 d34 d24 d34), for s in the low half and t in the high half.
   const __m256 low =
@@ -210,29 +215,32 @@ UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtM
                                   _mm256_permute_ps(b, _MM_SHUFFLE(3, 3, 3, 3))),
                     _mm256_mul_ps(_mm256_permute_ps(a, _MM_SHUFFLE(3, 3, 3, 3)),
                                   _mm256_permute_ps(b, _MM_SHUFFLE(2, 1, 2, 1))));
-  // Each Dxy as (sxy sxy txy txy), two to a register.
-  const __m256 lowST = Quarters<_MM_SHUFFLE(3, 1, 2, 0)>(low);
-  const __m256 highST = Quarters<_MM_SHUFFLE(3, 1, 2, 0)>(high);
-  const __m256 d12d14 = _mm256_permute_ps(lowST, _MM_SHUFFLE(2, 2, 0, 0));
-  const __m256 d13d23 = _mm256_permute_ps(lowST, _MM_SHUFFLE(3, 3, 1, 1));
-  const __m256 d24d24 = _mm256_permute_ps(highST, _MM_SHUFFLE(2, 2, 0, 0));
-  const __m256 d34d34 = _mm256_permute_ps(highST, _MM_SHUFFLE(3, 3, 1, 1));
+  // Each Dxy as (sxy sxy txy txy), two to a register: the s and t quarters side by side in both
+  // orders, then spread within the halves and blended.
+  const __m256 low1 = Quarters<_MM_SHUFFLE(3, 1, 2, 0)>(low);   // s12 s13 t12 t13 | s14 s23 t14 t23
+  const __m256 low2 = Quarters<_MM_SHUFFLE(2, 0, 3, 1)>(low);   // s14 s23 t14 t23 | s12 s13 t12 t13
+  const __m256 high1 = Quarters<_MM_SHUFFLE(3, 1, 2, 0)>(high);  // s24 s34 t24 t34 (twice)
+  const __m256 d12d14 = _mm256_permute_ps(low1, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m256 d13d23 = _mm256_permute_ps(low1, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m256 d14d12 = _mm256_permute_ps(low2, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m256 d23d13 = _mm256_permute_ps(low2, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m256 d24d24 = _mm256_permute_ps(high1, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m256 d34d34 = _mm256_permute_ps(high1, _MM_SHUFFLE(3, 3, 1, 1));
   const __m256 d24d14 = _mm256_blend_ps(d24d24, d12d14, 0xF0);
-  const __m256 d23d13 = _mm256_permute2f128_ps(d13d23, d13d23, 0x01);
   const __m256 d24d23 = _mm256_blend_ps(d24d24, d13d23, 0xF0);
-  const __m256 d14d13 = _mm256_permute2f128_ps(d12d14, d13d23, 0x21);
-  const __m256 d12d12 = _mm256_permute2f128_ps(d12d14, d12d14, 0x00);
+  const __m256 d14d13 = _mm256_blend_ps(d14d12, d23d13, 0xF0);
+  const __m256 d12d12 = _mm256_blend_ps(d12d14, d14d12, 0xF0);
 
-  // The columns, in the pairs the cofactors need, each straight from the interleaved rows
-  // (r3 r2 | r1 r0) of a transpose: C1 is their quarters 2 and 0, C2 quarters 3 and 1, and
-  // likewise C3 and C4.
-  const __m256 t12 = _mm256_unpacklo_ps(b, a), t34 = _mm256_unpackhi_ps(b, a);
-  const __m256 c2c1 = Quarters<_MM_SHUFFLE(0, 2, 1, 3)>(t12);
-  const __m256 c1c1 = Quarters<_MM_SHUFFLE(0, 2, 0, 2)>(t12);
-  const __m256 c2c2 = Quarters<_MM_SHUFFLE(1, 3, 1, 3)>(t12);
-  const __m256 c3c3 = Quarters<_MM_SHUFFLE(0, 2, 0, 2)>(t34);
-  const __m256 c4c4 = Quarters<_MM_SHUFFLE(1, 3, 1, 3)>(t34);
-  const __m256 c4c3 = Quarters<_MM_SHUFFLE(0, 2, 1, 3)>(t34);
+  // The transpose's interleaved rows (row1 row0) and (row3 row2) in both halves, then each column
+  // repeated in both halves, and the two pairs of different columns blended.
+  const __m256 t0 = _mm256_unpacklo_ps(row1, row0), t1 = _mm256_unpackhi_ps(row1, row0);
+  const __m256 t2 = _mm256_unpacklo_ps(row3, row2), t3 = _mm256_unpackhi_ps(row3, row2);
+  const __m256 c1c1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 c2c2 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 c3c3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 c4c4 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 c2c1 = _mm256_blend_ps(c2c2, c1c1, 0xF0);
+  const __m256 c4c3 = _mm256_blend_ps(c4c4, c3c3, 0xF0);
 
   const __m256 signs = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
   const __m256 rows01 =
