@@ -1,13 +1,15 @@
-// The AVX2 forms. Only the functions below are compiled for AVX2 (by target attribute), so
-// nothing this file shares with the rest of the library through headers is ever built for it
-// out of line; "flatten" pulls the shared SSE steps in, where they take the three-operand
-// encoding. The arithmetic is the replaced forms', lane for lane.
+// The AVX2 forms. Only the functions defined here are compiled for AVX2 (by target attribute,
+// not by flags for the whole file), so nothing this file shares with the rest of the library
+// through headers is ever built for AVX2 out of line, where another caller could pick it up.
+// The arithmetic is that of the replaced forms, lane for lane.
 #include "variants_avx2.h"
 
 #include <immintrin.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "float16_generic.h"
-#include "sse_forms.h"
 #include "variants_sse2.h"
 #include "win32/win32.h"
 
