@@ -6,6 +6,7 @@
 #include "variants_3dnow.h"
 #include "variants_amd_sse.h"
 #include "variants_avx2.h"
+#include "variants_avx512.h"
 #include "variants_k7.h"
 #include "variants_sse.h"
 #include "variants_sse2.h"
@@ -128,6 +129,11 @@ void FillSse2Entries(FastMathTable* t) {
     t->UtFloat32To16Array = Avx2Float32To16Array;
     t->UtFloat16To32Array = Avx2Float16To32Array;
     t->UtVec3TransformCoordArray = Avx2Vec3TransformCoordArray;
+  }
+  // And where it has AVX-512, the inverse and the half encoder go wider still.
+  if (ProcessorHasAvx512()) {
+    t->UtMatrixInverse = Avx512MatrixInverse;
+    t->UtFloat32To16Array = Avx512Float32To16Array;
   }
 }
 
