@@ -114,7 +114,7 @@ UT_AVX512 inline void EncodeThirtyTwo(UtFloat16* out, const float* in) {
   const __m512i sign = _mm512_packs_epi32(b0, b1);
   // magnitude | (sign & 0x8000)
   const __m512i words = _mm512_ternarylogic_epi32(
-      magnitude, sign, _mm512_set1_epi16(static_cast<short>(0x8000)), 0xEA);
+      magnitude, sign, _mm512_set1_epi16(static_cast<short>(0x8000)), 0xF8);
   const __m512i ordered =
       _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), words);
   _mm512_storeu_si512(out, ordered);

@@ -10,6 +10,7 @@
 
 #include "ut/math/fast_math_table.h"
 #include "ut/math/variants_avx2.h"
+#include "ut/math/variants_avx512.h"
 #include "win32/win32.h"
 
 namespace {
@@ -69,6 +70,7 @@ class SimulatedFill : public testing::Test {
 constexpr uint32_t kMmx = 1u << 23, kSse = 1u << 25, kSse2 = 1u << 26;
 constexpr uint32_t k3DNowBit = 1u << 31, k3DNowExt = 1u << 30, kMmxExt = 1u << 22;
 constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28, kAvx2 = 1u << 5;
+constexpr uint32_t kAvx512F = 1u << 16, kAvx512Bw = 1u << 30;
 
 // A Pentium 4: SSE2 and nothing wider.
 const std::vector<win32::CpuidLeaf> kPentium4 = {{0, {1, 0, 0, 0}},
@@ -115,37 +117,49 @@ TEST(FastMathFill, PlaneTransformsAreTheVectorTransforms) {
 
 // The SSE2 level takes the AVX2 forms of five slots only where CPUID reports AVX2, AVX and the
 // operating system's saving of the wide registers (OSXSAVE, then XGETBV, which the simulator
-// cannot fake: the full case needs a processor that really has AVX2).
-TEST_F(SimulatedFill, Sse2LevelTakesTheAvx2FormsOnlyWithEveryBitTheyNeed) {
+// cannot fake: the full case needs a processor that really has AVX2), and the AVX-512 forms of
+// two of them only where it also reports AVX-512 F and BW (and XGETBV the 512-bit state).
+TEST_F(SimulatedFill, Sse2LevelTakesTheWideFormsOnlyWithEveryBitTheyNeed) {
   const bool realAvx2 = ProcessorHasAvx2();
+  const bool realAvx512 = ProcessorHasAvx512();
   Simulate(kPentium4);
   const FastMathTable sse2 = Filled({FillX87FastEntries, FillSse2Entries});
+  enum Width { kNarrow, kAvx2Forms, kAvx512Forms };
   struct Case {
     const char* what;
     uint32_t highestLeaf, leaf1Ecx, leaf7Ebx;
-    bool wide;
+    Width width;
   };
+  const uint32_t all7 = kAvx2 | kAvx512F | kAvx512Bw;
   const Case cases[] = {
-      {"every bit", 7, kOsxsave | kAvx, kAvx2, true},
-      {"no leaf 7 reported", 6, kOsxsave | kAvx, kAvx2, false},
-      {"no OSXSAVE", 7, kAvx, kAvx2, false},
-      {"no AVX", 7, kOsxsave, kAvx2, false},
-      {"no AVX2", 7, kOsxsave | kAvx, 0, false},
+      {"every bit", 7, kOsxsave | kAvx, all7, kAvx512Forms},
+      {"AVX2 only", 7, kOsxsave | kAvx, kAvx2, kAvx2Forms},
+      {"no AVX512F", 7, kOsxsave | kAvx, kAvx2 | kAvx512Bw, kAvx2Forms},
+      {"no AVX512BW", 7, kOsxsave | kAvx, kAvx2 | kAvx512F, kAvx2Forms},
+      {"no leaf 7 reported", 6, kOsxsave | kAvx, all7, kNarrow},
+      {"no OSXSAVE", 7, kAvx, all7, kNarrow},
+      {"no AVX", 7, kOsxsave, all7, kNarrow},
+      {"no AVX2", 7, kOsxsave | kAvx, kAvx512F | kAvx512Bw, kNarrow},
   };
   for (const Case& c : cases) {
-    if (c.wide && !realAvx2) continue;
+    if (c.width == kAvx2Forms && !realAvx2) continue;
+    if (c.width == kAvx512Forms && !realAvx512) continue;
     Simulate({{0, {c.highestLeaf, 0, 0, 0}},
               {1, {0xF << 8, 0, c.leaf1Ecx, kMmx | kSse | kSse2}},
               {7, {0, c.leaf7Ebx, 0, 0}}});
-    EXPECT_EQ(ProcessorHasAvx2(), c.wide) << c.what;
+    EXPECT_EQ(ProcessorHasAvx2(), c.width != kNarrow) << c.what;
+    EXPECT_EQ(ProcessorHasAvx512(), c.width == kAvx512Forms) << c.what;
     const FastMathTable t = Filled({FillX87FastEntries, FillSse2Entries});
-    EXPECT_TRUE(ChangesExactly(t, sse2, c.wide ? Slots{3, 18, 57, 58, 63} : Slots{})) << c.what;
-    if (!c.wide) continue;
-    EXPECT_EQ(t.UtMatrixMultiply, Avx2MatrixMultiply);
-    EXPECT_EQ(t.UtMatrixInverse, Avx2MatrixInverse);
-    EXPECT_EQ(t.UtFloat32To16Array, Avx2Float32To16Array);
-    EXPECT_EQ(t.UtFloat16To32Array, Avx2Float16To32Array);
-    EXPECT_EQ(t.UtVec3TransformCoordArray, Avx2Vec3TransformCoordArray);
+    EXPECT_TRUE(ChangesExactly(t, sse2, c.width != kNarrow ? Slots{3, 18, 57, 58, 63} : Slots{}))
+        << c.what;
+    if (c.width == kNarrow) continue;
+    const bool wider = c.width == kAvx512Forms;
+    EXPECT_EQ(t.UtMatrixMultiply, Avx2MatrixMultiply) << c.what;
+    EXPECT_EQ(t.UtMatrixInverse, wider ? Avx512MatrixInverse : Avx2MatrixInverse) << c.what;
+    EXPECT_EQ(t.UtFloat32To16Array, wider ? Avx512Float32To16Array : Avx2Float32To16Array)
+        << c.what;
+    EXPECT_EQ(t.UtFloat16To32Array, Avx2Float16To32Array) << c.what;
+    EXPECT_EQ(t.UtVec3TransformCoordArray, Avx2Vec3TransformCoordArray) << c.what;
   }
 }
 

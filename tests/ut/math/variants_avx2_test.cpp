@@ -1,7 +1,8 @@
-// The AVX2 forms give, bit for bit, what the forms they replace give: the SSE2 product, inverse
-// and point array, the generic half encoder and the SSE2 half decoder. Random inputs, the shared
-// table, aliasing, unaligned matrices, counts around the groups of four, eight and sixteen, odd
-// strides and in place. Skipped on processors without AVX2.
+// The AVX2 and AVX-512 forms give, bit for bit, what the forms they replace give: the SSE2
+// product, inverse and point array, the generic half encoder and the SSE2 half decoder. Random
+// inputs, the shared table, aliasing, unaligned matrices, counts around the groups of four,
+// eight, sixteen and thirty-two, odd strides and in place. Skipped on processors without AVX2
+// (AVX-512).
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 #include "math_test_util.h"
 #include "ut/math/float16_generic.h"
 #include "ut/math/variants_avx2.h"
+#include "ut/math/variants_avx512.h"
 #include "ut/math/variants_sse2.h"
 #include "variant_test_inputs.h"
 
@@ -21,6 +23,13 @@ class Avx2Forms : public testing::Test {
  protected:
   void SetUp() override {
     if (!ProcessorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  }
+};
+
+class Avx512Forms : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ProcessorHasAvx512()) GTEST_SKIP() << "this processor has no AVX-512";
   }
 };
 
@@ -45,6 +54,12 @@ std::vector<UtMatrix> MatrixSet() {
   tiny._11 = tiny._22 = tiny._33 = tiny._44 = 1e-12f;
   const UtMatrix singular(1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 5, 6, 7, 8);
   set.insert(set.end(), {zeroRow, nan, tiny, singular});
+  // Triangular, with determinants near 1e-24 (the reciprocal's refinement overflows to -inf), near 2.6e38 (above
+  // 2^126, where the estimate is 0 and the reciprocal is divided out) and infinite (the
+  // refinement gives NaN, and the estimate 0 is kept).
+  for (float d : {1e-6f, 4e9f, 1e12f}) {
+    set.push_back(UtMatrix(d, 0.5f, 0.125f, 0, 0, d, 0, 0.25f, 0, 0, d, 0, 0, 0, 0, d));
+  }
   return set;
 }
 
@@ -79,14 +94,20 @@ TEST_F(Avx2Forms, ProductMatchesTheSse2FormWithAliasingAndUnalignedMatrices) {
   }
 }
 
-TEST_F(Avx2Forms, InverseMatchesTheSse2FormIncludingRefusals) {
+using InverseForm = UtMatrix* (*)(UtMatrix*, float*, const UtMatrix*);
+
+// The form against the SSE2 inverse: results, refusals (nothing stored), the determinant written
+// or left alone, in place and without a determinant; with matrices 4 bytes off a 16-byte
+// boundary too.
+void CheckInverse(InverseForm form) {
   const UtMatrix untouched(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9);
+  alignas(64) unsigned char buffer[2 * sizeof(UtMatrix) + 64];
   int refused = 0;
   for (const UtMatrix& m : MatrixSet()) {
     UtMatrix want = untouched, got = untouched;
     float wantDet = -5.0f, gotDet = -5.0f;
     const UtMatrix* wantResult = Sse2MatrixInverse(&want, &wantDet, &m);
-    const UtMatrix* gotResult = Avx2MatrixInverse(&got, &gotDet, &m);
+    const UtMatrix* gotResult = form(&got, &gotDet, &m);
     ASSERT_EQ(gotResult == nullptr, wantResult == nullptr) << DescribeFloats(m);
     if (gotResult) {
       EXPECT_EQ(gotResult, &got);
@@ -97,10 +118,28 @@ TEST_F(Avx2Forms, InverseMatchesTheSse2FormIncludingRefusals) {
 
     // In place, and without a determinant.
     UtMatrix inPlace = m;
-    Avx2MatrixInverse(&inPlace, nullptr, &inPlace);
+    form(&inPlace, nullptr, &inPlace);
     EXPECT_TRUE(SameFloats(inPlace, wantResult ? want : m)) << "in place " << DescribeFloats(m);
+
+    // Off the usual alignment, on both sides.
+    for (size_t offset : {size_t(4), size_t(20)}) {
+      UtMatrix* in = reinterpret_cast<UtMatrix*>(buffer + offset);
+      UtMatrix* out = reinterpret_cast<UtMatrix*>(buffer + offset + sizeof(UtMatrix));
+      std::memcpy(in, &m, sizeof m);
+      std::memcpy(out, &untouched, sizeof untouched);
+      EXPECT_EQ(form(out, nullptr, in) == nullptr, wantResult == nullptr);
+      UtMatrix fromUnaligned;
+      std::memcpy(&fromUnaligned, out, sizeof fromUnaligned);
+      EXPECT_TRUE(SameFloats(fromUnaligned, want)) << "offset " << offset << DescribeFloats(m);
+    }
   }
   EXPECT_GE(refused, 4);  // the zero row, NaN, tiny and singular matrices at least
+}
+
+TEST_F(Avx2Forms, InverseMatchesTheSse2FormIncludingRefusals) { CheckInverse(Avx2MatrixInverse); }
+
+TEST_F(Avx512Forms, InverseMatchesTheSse2FormIncludingRefusals) {
+  CheckInverse(Avx512MatrixInverse);
 }
 
 // Points at the given strides over n elements: against the SSE2 form out of place, and in place
@@ -180,9 +219,12 @@ TEST_F(Avx2Forms, HalfToFloatMatchesForEveryValueStartAndTail) {
   }
 }
 
+using EncoderForm = UtFloat16* (*)(UtFloat16*, const float*, unsigned);
+
 // Sampled bit patterns (normal, saturating, NaN, tiny and denormal floats of both signs) and the
-// patterns either side of each threshold, at every offset of the groups of sixteen.
-TEST_F(Avx2Forms, FloatToHalfMatchesTheGenericEncoderInEveryGrouping) {
+// patterns either side of each threshold, at every offset of the groups of sixteen and
+// thirty-two, against the generic encoder; nothing written past n.
+void CheckEncoder(EncoderForm form) {
   std::vector<float> in;
   for (uint64_t b = 0; b <= 0xFFFFFFFFull; b += 2053) in.push_back(FromBits(uint32_t(b)));
   for (uint32_t sign : {0u, 0x80000000u}) {
@@ -193,21 +235,29 @@ TEST_F(Avx2Forms, FloatToHalfMatchesTheGenericEncoderInEveryGrouping) {
   }
   std::vector<UtFloat16> want(in.size()), got(in.size() + 1);
   GenericFloat32To16Array(want.data(), in.data(), unsigned(in.size()));
-  for (unsigned offset = 0; offset < 16; ++offset) {
+  for (unsigned offset = 0; offset < 32; ++offset) {
     const unsigned n = unsigned(in.size()) - offset;
     got[n] = 0xBEEF;
-    EXPECT_EQ(Avx2Float32To16Array(got.data(), in.data() + offset, n), got.data());
+    EXPECT_EQ(form(got.data(), in.data() + offset, n), got.data());
     EXPECT_EQ(0, std::memcmp(got.data(), want.data() + offset, n * sizeof(UtFloat16)))
         << "offset " << offset;
     EXPECT_EQ(got[n], 0xBEEF);
   }
-  for (unsigned n = 0; n <= 40; ++n) {
-    std::vector<UtFloat16> tail(41, 0xBEEF);
-    Avx2Float32To16Array(tail.data(), in.data() + in.size() - 40, n);
-    EXPECT_EQ(0, std::memcmp(tail.data(), want.data() + in.size() - 40, n * sizeof(UtFloat16)))
+  for (unsigned n = 0; n <= 72; ++n) {
+    std::vector<UtFloat16> tail(73, 0xBEEF);
+    form(tail.data(), in.data() + in.size() - 72, n);
+    EXPECT_EQ(0, std::memcmp(tail.data(), want.data() + in.size() - 72, n * sizeof(UtFloat16)))
         << "n " << n;
     EXPECT_EQ(tail[n], 0xBEEF) << "n " << n;
   }
+}
+
+TEST_F(Avx2Forms, FloatToHalfMatchesTheGenericEncoderInEveryGrouping) {
+  CheckEncoder(Avx2Float32To16Array);
+}
+
+TEST_F(Avx512Forms, FloatToHalfMatchesTheGenericEncoderInEveryGrouping) {
+  CheckEncoder(Avx512Float32To16Array);
 }
 
 }  // namespace
