@@ -261,14 +261,18 @@ UT_AVX2 UtMatrix* Avx2MatrixInverse(UtMatrix* out, float* determinant, const UtM
 
   if (!(std::fabs(det) > 0.0f)) return nullptr;  // zero or NaN: nothing stored
   if (determinant) *determinant = det;
-  // sse::Reciprocal on one lane, its NaN fix-up as a branch: off the path of the data.
-  const __m128 x = _mm_set_ss(det);
-  const __m128 r0 = _mm_rcp_ss(x);
-  float inv = _mm_cvtss_f32(_mm_sub_ss(_mm_add_ss(r0, r0), _mm_mul_ss(x, _mm_mul_ss(r0, r0))));
-  if (std::isnan(inv)) inv = _mm_cvtss_f32(r0);
-  if (inv == 0.0f) inv = 1.0f / det;  // the estimate gives 0 above 2^126
-  if (!std::isfinite(inv)) return nullptr;
-  const __m256 r = _mm256_set1_ps(inv);
+  // sse::Reciprocal on lane 0 (the other lanes are not used).
+  const __m128 r0 = _mm_rcp_ss(sum);
+  __m128 inv = _mm_sub_ss(_mm_add_ss(r0, r0), _mm_mul_ss(sum, _mm_mul_ss(r0, r0)));
+  // One test for the usual case, a finite nonzero result; the NaN fix-up, the exact reciprocal
+  // and the refusal of a non-finite one only where it fails, off the path of the data.
+  const uint32_t magnitude = uint32_t(_mm_cvtsi128_si32(_mm_castps_si128(inv))) & 0x7FFFFFFFu;
+  if (magnitude - 1u >= 0x7F7FFFFFu) [[unlikely]] {
+    if (std::isnan(_mm_cvtss_f32(inv))) inv = r0;
+    if (_mm_cvtss_f32(inv) == 0.0f) inv = _mm_set_ss(1.0f / det);  // the estimate gives 0 above 2^126
+    if (!std::isfinite(_mm_cvtss_f32(inv))) return nullptr;
+  }
+  const __m256 r = _mm256_broadcastss_ps(inv);
   _mm256_storeu_ps(&out->_11, _mm256_mul_ps(rows01, r));
   _mm256_storeu_ps(&out->_31, _mm256_mul_ps(rows23, r));
   return out;
