@@ -39,4 +39,6 @@ grep -Eq '^mud.jpg +JPG +texture ' "$work/uttex.out" || fail "uttex info printed
 grep -q '"format": "DXT1"' "$work/uttex.out" || fail "uttex info --json printed no DXT1"
 grep -Eq '^RGBA +[0-9.]+ +[0-9.]+$' "$work/uttex.out" || fail "uttex compare printed no result"
 [ -s "$work/uttex/mud-dxt1.png" ] || fail "no mud-dxt1.png"
+[ "$(head -c4 "$work/uttex/textures/mud.dds")" = "DDS " ] || fail "the batch wrote no textures/mud.dds"
+[ "$(head -c4 "$work/uttex/mud-data.dds")" = "DDS " ] || fail "no mud-data.dds"
 echo "README examples: pass"
