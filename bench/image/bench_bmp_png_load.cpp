@@ -18,6 +18,7 @@
 
 #include "bench/common/bare_jpeg_decode.h"
 #include "bench/common/bench_ratios.h"
+#include "bench/image/decoded_image_loads.h"
 #include "bench/common/photo_jpeg.h"
 #include "ut/image/decoded_image.h"
 
@@ -99,18 +100,7 @@ const std::vector<uint8_t>& BmpFile() {
 }
 
 void Load(benchmark::State& state, const std::vector<uint8_t>& file) {
-  if (file.empty()) {
-    state.SkipWithError("no test file");
-    return;
-  }
-  for (auto _ : state) {
-    DecodedImage image;
-    if (FAILED(image.Load(file.data(), UINT(file.size()), nullptr, TRUE))) {
-      state.SkipWithError("Load failed");
-      break;
-    }
-    benchmark::DoNotOptimize(image.pixels);
-  }
+  LoadEveryIteration(state, file);
   state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
 

@@ -11,6 +11,7 @@
 
 #include "bench/common/bare_jpeg_decode.h"
 #include "bench/common/bench_ratios.h"
+#include "bench/image/decoded_image_loads.h"
 #include "bench/common/photo_jpeg.h"
 #include "ut/image/decoded_image.h"
 #include "ut/math/mmx_test.h"
@@ -26,14 +27,7 @@ const std::vector<uint8_t>& TestFile() {
 
 void LoadJpeg(benchmark::State& state) {
   const std::vector<uint8_t>& file = TestFile();
-  for (auto _ : state) {
-    DecodedImage image;
-    if (FAILED(image.Load(file.data(), UINT(file.size()), nullptr, TRUE))) {
-      state.SkipWithError("Load failed");
-      break;
-    }
-    benchmark::DoNotOptimize(image.pixels);
-  }
+  LoadEveryIteration(state, file);
   state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
 

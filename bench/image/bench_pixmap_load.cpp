@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/common/bench_ratios.h"
+#include "bench/image/decoded_image_loads.h"
 #include "ut/image/decoded_image.h"
 
 namespace {
@@ -86,14 +87,7 @@ const std::vector<uint8_t>& PfmFile() {
 }
 
 void Load(benchmark::State& state, const std::vector<uint8_t>& file) {
-  for (auto _ : state) {
-    DecodedImage image;
-    if (FAILED(image.Load(file.data(), UINT(file.size()), nullptr, TRUE))) {
-      state.SkipWithError("Load failed");
-      break;
-    }
-    benchmark::DoNotOptimize(image.pixels);
-  }
+  LoadEveryIteration(state, file);
   state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
 

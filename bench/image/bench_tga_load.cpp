@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/common/bench_ratios.h"
+#include "bench/image/decoded_image_loads.h"
 #include "bench/common/photo_jpeg.h"
 #include "ut/image/decoded_image.h"
 
@@ -59,15 +60,7 @@ const std::vector<uint8_t>& RunLengthFile() {
 }
 
 void LoadWithReader(benchmark::State& state, const std::vector<uint8_t>& file) {
-  for (auto _ : state) {
-    DecodedImage image;
-    if (FAILED(image.Load(file.data(), UINT(file.size()), nullptr, TRUE)) ||
-        image.fileFormat != UT_IFF_TGA) {
-      state.SkipWithError("Load failed");
-      break;
-    }
-    benchmark::DoNotOptimize(image.pixels);
-  }
+  LoadEveryIteration(state, file, UT_IFF_TGA);
   state.SetBytesProcessed(state.iterations() * int64_t(kSize) * kSize * 3);
 }
 
