@@ -18,6 +18,7 @@
 
 #include "ut/image/decoded_image.h"
 #include "ut/pixel/private_formats.h"
+#include "tests/support/external_files.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ constexpr const char* kPython = "/usr/bin/python3";
 bool RunCommand(const std::string& command) {
   const int status = std::system(command.c_str());
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // A folder of its own for the files of one run, removed afterwards.
@@ -130,7 +126,7 @@ std::vector<uint16_t> Widen(const uint8_t* p, size_t n) { return std::vector<uin
 Reference ImageMagickRgba(const Workspace& w, const std::string& file, int bits) {
   const std::string raw = w.File("im.rgba");
   const bool ok = RunCommand("convert-im6.q16 '" + file + "' -depth " + std::to_string(bits) + " -endian MSB rgba:'" + raw + "'");
-  const std::vector<uint8_t> bytes = ok ? ReadFile(raw) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> bytes = ok ? FileBytes(raw) : std::vector<uint8_t>{};
   Reference r{"ImageMagick", {}};
   if (bits == 8) return {r.name, Widen(bytes.data(), bytes.size())};
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) r.rgba.push_back(uint16_t(bytes[i] << 8 | bytes[i + 1]));  // big-endian
@@ -142,7 +138,7 @@ Reference PillowRgba(const Workspace& w, const std::string& file) {
   const bool ok = RunCommand(std::string(kPython) + " -c \"import sys; from PIL import Image; "
                       "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '" +
                       file + "' '" + raw + "'");
-  const std::vector<uint8_t> bytes = ok ? ReadFile(raw) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> bytes = ok ? FileBytes(raw) : std::vector<uint8_t>{};
   return {"Pillow", Widen(bytes.data(), bytes.size())};
 }
 
@@ -215,7 +211,7 @@ TEST_P(IndependentDecoders, PixelsEqualTheirs) {
   const std::string file = w.File(std::string(e.name) + ".img");
   WritePicture(source);
   ASSERT_TRUE(RunCommand("convert-im6.q16 '" + source + "' " + e.options + "'" + file + "'")) << "ImageMagick failed";
-  const std::vector<uint8_t> bytes = ReadFile(file);
+  const std::vector<uint8_t> bytes = FileBytes(file);
   ASSERT_FALSE(bytes.empty());
 
   DecodedImage image;
@@ -255,7 +251,7 @@ TEST(IndependentDecoders, BitfieldsAfterA40ByteHeaderAreRefused) {
   WritePicture(w.File("picture.ppm"));
   ASSERT_TRUE(RunCommand("convert-im6.q16 '" + w.File("picture.ppm") + "' -define bmp:subtype=RGB565 BMP3:'" +
                   w.File("565.bmp") + "'"));
-  const std::vector<uint8_t> bytes = ReadFile(w.File("565.bmp"));
+  const std::vector<uint8_t> bytes = FileBytes(w.File("565.bmp"));
   ASSERT_GE(bytes.size(), 34u);
   ASSERT_EQ(bytes[14], 40) << "header size";
   ASSERT_EQ(bytes[30], 3) << "BI_BITFIELDS";

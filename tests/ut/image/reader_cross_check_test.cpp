@@ -20,6 +20,7 @@
 #include <stb/stb_image_write.h>
 
 #include "ut/image/decoded_image.h"
+#include "tests/support/external_files.h"
 
 namespace {
 
@@ -29,19 +30,11 @@ bool HaveProgram(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Runs a shell command and returns its standard output; fails the test when it fails.
 std::vector<uint8_t> Output(const std::string& command) {
-  std::vector<uint8_t> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  uint8_t buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.insert(out.end(), buffer, buffer + n);
-  EXPECT_EQ(pclose(pipe), 0) << command;
+  bool succeeded = false;
+  std::vector<uint8_t> out = CommandOutput(command, &succeeded);
+  EXPECT_TRUE(succeeded) << command;
   return out;
 }
 
@@ -66,7 +59,7 @@ class CrossCheck : public testing::Test {
   std::string File(const std::string& name) const { return dir_ + "/" + name; }
 
   static void Load(const std::string& path, DecodedImage& image, UtImageFileFormat expected) {
-    const std::vector<uint8_t> bytes = ReadFile(path);
+    const std::vector<uint8_t> bytes = FileBytes(path);
     UtImageInfo info{};
     ASSERT_EQ(image.Load(bytes.data(), UINT(bytes.size()), &info, TRUE), S_OK) << path;
     ASSERT_EQ(info.ImageFileFormat, expected) << path;
@@ -166,7 +159,7 @@ void ExpectAgreesWithStb(const std::vector<uint8_t>& file, const DecodedImage& i
 TEST_F(CrossCheck, HdrFromImageMagickAndStb) {
   // ImageMagick writes new-style run-length scanlines when they are wide enough.
   Output("convert-im6.q16 " + File("source.ppm") + " hdr:" + File("magick.hdr"));
-  const std::vector<uint8_t> magick = ReadFile(File("magick.hdr"));
+  const std::vector<uint8_t> magick = FileBytes(File("magick.hdr"));
   DecodedImage fromMagick;
   Load(File("magick.hdr"), fromMagick, UT_IFF_HDR);
   if (HasFatalFailure()) return;

@@ -16,6 +16,7 @@
 
 #include "temp_dir.h"
 #include "ut/image/decoded_image.h"
+#include "tests/support/external_files.h"
 
 namespace {
 
@@ -25,23 +26,6 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 bool Runs(const std::string& command) {
   return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-// What `command` wrote to its standard output; empty when it failed.
-std::vector<uint8_t> Output(const std::string& command) {
-  std::vector<uint8_t> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  uint8_t buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.insert(out.end(), buffer, buffer + n);
-  if (pclose(pipe) != 0) out.clear();
-  return out;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 constexpr int kWidth = 37, kHeight = 23;
@@ -131,7 +115,7 @@ std::vector<uint8_t> OurRgba(const std::vector<uint8_t>& file, D3DFORMAT* format
 // ImageMagick keeps a bottom-row-first file's rows as stored and notes the orientation; it
 // turns them over when asked to.
 std::vector<uint8_t> ImageMagickRgba(const std::string& path) {
-  return Output(std::string(kConvert) + " '" + path + "' -auto-orient -depth 8 rgba:-");
+  return CommandOutput(std::string(kConvert) + " '" + path + "' -auto-orient -depth 8 rgba:-");
 }
 
 // Pillow's decodes of every file, one after another, from one interpreter.
@@ -141,7 +125,7 @@ std::vector<uint8_t> PillowRgba(const std::vector<std::string>& paths) {
                         "for p in sys.argv[1:]: "
                         "sys.stdout.buffer.write(Image.open(p).convert('RGBA').tobytes())\"";
   for (const std::string& path : paths) command += " '" + path + "'";
-  return Output(command);
+  return CommandOutput(command);
 }
 
 // The first pixel where two decodes differ, or success.
@@ -174,7 +158,7 @@ void CheckAll(const std::vector<Written>& files) {
   for (size_t i = 0; i < files.size(); ++i) {
     const Written& w = files[i];
     SCOPED_TRACE(w.name);
-    const std::vector<uint8_t> file = ReadFile(w.path);
+    const std::vector<uint8_t> file = FileBytes(w.path);
     ASSERT_FALSE(file.empty());
     D3DFORMAT format = D3DFMT_UNKNOWN;
     const std::vector<uint8_t> ours = OurRgba(file, &format);
@@ -234,7 +218,7 @@ TEST_F(TgaCrossCheck, ImageMagickFilesEveryKindCodingAndOrientation) {
                          orient + " -compress " + compress + " 'tga:" + path + "'"))
             << name;
         // The file holds what its name says, so every kind, coding and corner is covered.
-        const std::vector<uint8_t> bytes = ReadFile(path);
+        const std::vector<uint8_t> bytes = FileBytes(path);
         ASSERT_GE(bytes.size(), 18u);
         EXPECT_EQ((bytes[2] & 8) != 0, std::string(compress) == "RLE") << name;
         EXPECT_EQ((bytes[17] & 0x20) != 0, topFirst) << name;

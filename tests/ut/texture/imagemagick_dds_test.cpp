@@ -17,6 +17,7 @@
 #include "runtime_device.h"
 #include "tests/win32/temp_dir.h"
 #include "ut.h"
+#include "tests/support/external_files.h"
 
 namespace {
 
@@ -24,22 +25,6 @@ constexpr const char* kConvert = "convert-im6.q16";
 
 bool HaveImageMagick() {
   return std::system((std::string(kConvert) + " -version > /dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs `command` through the shell and returns what it wrote; empty when it failed.
-std::vector<uint8_t> Output(const std::string& command) {
-  std::vector<uint8_t> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  uint8_t buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.insert(out.end(), buffer, buffer + n);
-  if (pclose(pipe) != 0) out.clear();
-  return out;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // A picture with detail in every channel: smooth waves that differ per channel, and alpha
@@ -99,7 +84,7 @@ class ImageMagickDds : public RuntimeDeviceTest {
     dds_ = dir_.File("written.dds");
     WriteSourcePicture(source_, width, height, alpha);
     ASSERT_EQ(std::system((std::string(kConvert) + " " + source_ + " " + defines + " " + dds_).c_str()), 0);
-    const std::vector<uint8_t> file = ReadFile(dds_);
+    const std::vector<uint8_t> file = FileBytes(dds_);
     ASSERT_GT(file.size(), 128u);
     ASSERT_EQ(UtCreateTextureFromFileInMemoryEx(device(), file.data(), UINT(file.size()), UT_DEFAULT_NONPOW2,
                                                 UT_DEFAULT_NONPOW2, UT_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
@@ -109,11 +94,11 @@ class ImageMagickDds : public RuntimeDeviceTest {
   }
 
   // ImageMagick's decode of the file it wrote, as 8-bit RGBA.
-  std::vector<uint8_t> TheirDecode() const { return Output(std::string(kConvert) + " " + dds_ + " -depth 8 rgba:-"); }
+  std::vector<uint8_t> TheirDecode() const { return CommandOutput(std::string(kConvert) + " " + dds_ + " -depth 8 rgba:-"); }
 
   // ImageMagick's triangle-filtered resize of the source to the size of a lower level.
   std::vector<uint8_t> TheirLevel(UINT width, UINT height) const {
-    return Output(std::string(kConvert) + " " + source_ + " -filter Triangle -resize " + std::to_string(width) +
+    return CommandOutput(std::string(kConvert) + " " + source_ + " -filter Triangle -resize " + std::to_string(width) +
                   "x" + std::to_string(height) + "! -depth 8 rgba:-");
   }
 

@@ -16,6 +16,7 @@
 #include "tests/ut/image/tga_test_files.h"
 #include "ut.h"
 #include "win32/file.h"
+#include "tests/support/external_files.h"
 
 namespace {
 
@@ -337,20 +338,10 @@ TEST_F(SurfaceFromFile, ColourMappedFileBringsItsPaletteAndTheColourKeyApplies) 
 // The resource embedded in this test program: the image fuzzer's 8 x 8 DDS seed with 4 levels.
 constexpr const char* kResourceName = "DDS_MIPS";
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 // Each path and resource form against the in-memory form on the same bytes: the same result,
 // the same description and the same pixels, for surfaces, volumes and image information.
 TEST_F(SurfaceFromFile, PathAndResourceFormsGiveWhatTheInMemoryFormGives) {
-  const std::vector<uint8_t> file = ReadFile(UT_IMAGE_SEEDS_DIR "/dds_argb_mips.dds");
+  const std::vector<uint8_t> file = FileBytes(UT_IMAGE_SEEDS_DIR "/dds_argb_mips.dds");
   ASSERT_FALSE(file.empty());
   const UINT size = static_cast<UINT>(file.size());
   win32_test::TempDir dir;

@@ -17,6 +17,7 @@
 #include "tests/ut/texture/runtime_device.h"
 #include "tests/ut/writers/writer_test_support.h"
 #include "ut/image/decoded_image.h"
+#include "tests/support/external_files.h"
 
 namespace {
 
@@ -38,30 +39,19 @@ bool Have(Reader reader) {
   return std::system((std::string(probe) + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs `command` through the shell and returns what it wrote; empty when it failed.
-std::vector<uint8_t> Output(const std::string& command) {
-  std::vector<uint8_t> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  uint8_t buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.insert(out.end(), buffer, buffer + n);
-  if (pclose(pipe) != 0) out.clear();
-  return out;
-}
-
 // The reader's decode of a file as 8-bit RGBA rows, top row first.
 // For ImageMagick, `prefix` names the file format and `options` follow the file.
 std::vector<uint8_t> DecodeRgba(Reader reader, const std::string& path, const char* prefix, const char* options) {
   switch (reader) {
     case kImageMagick:
-      return Output(std::string("convert-im6.q16 '") + prefix + path + "' " + options + " -depth 8 rgba:- 2>/dev/null");
+      return CommandOutput(std::string("convert-im6.q16 '") + prefix + path + "' " + options + " -depth 8 rgba:- 2>/dev/null");
     case kPillow:
-      return Output("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      return CommandOutput("/usr/bin/python3 -c \"import sys; from PIL import Image; "
                     "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '" +
                     path + "' 2>/dev/null");
     case kNetpbm: {
       // A PAM of 8-bit RGB tuples after a text header ending in ENDHDR.
-      const std::vector<uint8_t> pam = Output("pfmtopam -maxval 255 '" + path + "' 2>/dev/null");
+      const std::vector<uint8_t> pam = CommandOutput("pfmtopam -maxval 255 '" + path + "' 2>/dev/null");
       const std::string text(pam.begin(), pam.end());
       const size_t end = text.find("ENDHDR\n");
       if (end == std::string::npos) return {};
